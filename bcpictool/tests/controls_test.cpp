@@ -14,6 +14,7 @@
 #include "../editor.h"
 #include "../../bcbcc/tests/testpics.h"
 #include "bcbcc/kitbind.h"
+#include "gxwin/cursorimages.h"
 #include "gxwin/dlgdraw.h"
 #include "gxwin/edit.h"
 #include "gxwin/frameui.h"
@@ -464,6 +465,10 @@ TEST_F(Furniture, CursorFollowsToolAndPlace) {
     EXPECT_EQ(handled != 0, c.id != 0);
     EXPECT_EQ(gxCursorId(gxGetCursor()), c.id);
     if (c.id) EXPECT_EQ(gxGetCursor(), gxLoadCursor(c.module, c.id));
+    GXCURSORIMAGE picture{};
+    if (c.id) {
+      EXPECT_TRUE(gxCursorImage(gxGetCursor(), &picture)) << "a picture for the display";
+    }
     e_->busy_ = e_->applying_ = false;
     e_->FitView();
   }

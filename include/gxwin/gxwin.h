@@ -608,9 +608,9 @@ GXAPI HCURSOR gxGetCursor();
 // The resource id a cursor was loaded from; 0 for null.
 GXAPI uint32_t gxCursorId(HCURSOR cursor);
 
-// The system caret: one per program, owned by a window. Nothing is drawn
-// in this build; the library keeps the caret's owner, size, place,
-// visibility and input-method composition height for callers and tests.
+// The system caret: one per program, owned by a window. The library keeps
+// the caret's owner, size, place, visibility and input-method composition
+// height, and draws it over the owner's paint (gxwin/caret.h).
 // gxCreateCaret replaces any caret (hidden until shown); gxShowCaret and
 // gxHideCaretEx answer 0 when the window does not own the caret;
 // gxDestroyCaret removes it (0 when there was none).

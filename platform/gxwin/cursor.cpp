@@ -1,11 +1,12 @@
-// Cursors of the headless window library: handles by module and resource
-// id, the current cursor, and the wait cursor.
+// Cursors of the window library: handles by module and resource id, the
+// current cursor, and the wait cursor.
 #include <atomic>
 #include <mutex>
 #include <new>
 #include <string>
 #include <vector>
 
+#include "gxwin/cursorimages.h"
 #include "gxwin/gxtest.h"
 #include "gxwin/gxwin.h"
 #include "gxwin/ime.h"
@@ -42,9 +43,13 @@ GXAPI HCURSOR gxLoadCursor(HINSTANCE module, uint32_t id) {
 }
 
 GXAPI HCURSOR gxSetCursor(HCURSOR cursor) {
-  std::lock_guard<std::mutex> hold(gLock);
-  HCURSOR previous = gCurrent;
-  gCurrent = cursor;
+  HCURSOR previous;
+  {
+    std::lock_guard<std::mutex> hold(gLock);
+    previous = gCurrent;
+    gCurrent = cursor;
+  }
+  if (previous != cursor) gxw::CursorShownChanged();
   return previous;
 }
 
@@ -55,9 +60,19 @@ GXAPI HCURSOR gxGetCursor() {
 
 GXAPI uint32_t gxCursorId(HCURSOR cursor) { return cursor ? cursor->id : 0; }
 
-// The wait cursor. Nothing is shown in this build: the library keeps the
-// state (on, with the text id the caller gave) and traces each change, so
-// tests can see that every way out of a long operation ends it.
+std::vector<HCURSOR> gxTestLoadedCursors() {
+  std::lock_guard<std::mutex> hold(gLock);
+  return std::vector<HCURSOR>(Loaded().begin(), Loaded().end());
+}
+
+namespace gxw {
+HINSTANCE CursorModule(HCURSOR cursor) { return cursor ? cursor->module : nullptr; }
+}  // namespace gxw
+
+// The wait cursor: the library keeps its state (on, with the text id the
+// caller gave), has the display show the standard wait cursor while it is
+// on (gxwin/cursorimages.h) and traces each change, so tests can see that
+// every way out of a long operation ends it.
 
 namespace {
 std::atomic<int32_t> g_waitText{0};  // 0 off, else the text id (or 1 without a text)
@@ -65,78 +80,29 @@ std::atomic<int32_t> g_waitText{0};  // 0 off, else the text id (or 1 without a 
 
 void mnSetWaitCursor(int32_t textId) {
   if (textId == -1) {
-    if (g_waitText.exchange(0) != 0) gxw::TraceLine("wait cursor off");
+    if (g_waitText.exchange(0) != 0) {
+      gxw::TraceLine("wait cursor off");
+      gxw::CursorShownChanged();
+    }
     return;
   }
-  g_waitText.store(textId > 0 ? textId : 1);
+  const bool was = g_waitText.exchange(textId > 0 ? textId : 1) != 0;
   gxw::TraceLine("wait cursor " + std::to_string(textId));
+  if (!was) gxw::CursorShownChanged();
 }
 
 int32_t gxTestWaitCursor() { return g_waitText.load(); }
 int32_t gxWaitCursorText() { return g_waitText.load(); }
 
-// The caret, the mouse capture and the key state: recorded state only.
+// The mouse capture and the key state: recorded state only.
 
 namespace {
-struct CaretState {
-  BOOL exists = 0;
-  HWND owner = nullptr;
-  int32_t x = 0, y = 0, width = 0, height = 0;
-  int32_t showCount = 0;  // shown while above 0
-  int32_t imeHeight = 0;
-};
-CaretState gCaret;
 HWND gCapture = nullptr;
 HWND gImeFocus = nullptr;  // the window an input method composes into
 uint32_t gKeysDown = 0;  // bit per key of GX_VK_SHIFT .. GX_VK_MENU
 
 int32_t KeyBit(int32_t key) { return key >= GX_VK_SHIFT && key <= GX_VK_MENU ? 1 << (key - GX_VK_SHIFT) : 0; }
 }  // namespace
-
-GXAPI BOOL gxCreateCaret(HWND window, int32_t width, int32_t height) {
-  if (!window || width < 0 || height < 0) return 0;
-  std::lock_guard<std::mutex> hold(gLock);
-  gCaret = CaretState{};
-  gCaret.exists = 1;
-  gCaret.owner = window;
-  gCaret.width = width;
-  gCaret.height = height;
-  return 1;
-}
-
-GXAPI BOOL gxSetCaretPos(int32_t x, int32_t y) {
-  std::lock_guard<std::mutex> hold(gLock);
-  if (!gCaret.exists) return 0;
-  gCaret.x = x;
-  gCaret.y = y;
-  return 1;
-}
-
-GXAPI BOOL gxShowCaret(HWND window) {
-  std::lock_guard<std::mutex> hold(gLock);
-  if (!gCaret.exists || (window && window != gCaret.owner)) return 0;
-  if (gCaret.showCount < 1) ++gCaret.showCount;
-  return 1;
-}
-
-GXAPI BOOL gxHideCaretEx(HWND window) {
-  std::lock_guard<std::mutex> hold(gLock);
-  if (!gCaret.exists || (window && window != gCaret.owner)) return 0;
-  --gCaret.showCount;
-  return 1;
-}
-
-GXAPI BOOL gxDestroyCaret() {
-  std::lock_guard<std::mutex> hold(gLock);
-  const BOOL had = gCaret.exists;
-  gCaret = CaretState{};
-  return had;
-}
-
-GXAPI void gxSetIMEHeight(HWND window, int32_t height) {
-  std::lock_guard<std::mutex> hold(gLock);
-  if (gCaret.exists && window == gCaret.owner) gCaret.imeHeight = height;
-}
 
 GXAPI HWND gxSetIMEFocusWnd(HWND window) {
   std::lock_guard<std::mutex> hold(gLock);
@@ -148,12 +114,6 @@ GXAPI HWND gxSetIMEFocusWnd(HWND window) {
 GXAPI HWND gxGetIMEFocusWnd() {
   std::lock_guard<std::mutex> hold(gLock);
   return gImeFocus;
-}
-
-GXAPI GXTESTCARET gxTestCaret() {
-  std::lock_guard<std::mutex> hold(gLock);
-  return GXTESTCARET{gCaret.exists, gCaret.owner,     gCaret.x,   gCaret.y, gCaret.width,
-                     gCaret.height, gCaret.showCount > 0, gCaret.imeHeight};
 }
 
 GXAPI HWND gxSetCapture(HWND window) {

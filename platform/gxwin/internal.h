@@ -7,6 +7,7 @@
 #include "gxwin/gxwin.h"
 
 struct GXHTMLDOCUMENT;
+struct GXDC;
 
 namespace gxw {
 
@@ -115,6 +116,37 @@ struct Placement {
   int32_t show;
 };
 void PlaceWindows(const Placement* items, size_t count);
+
+// The parts the library draws and runs itself around and over a window's
+// client area (ownparts.cpp). OwnPartsInsets: how far the client area
+// stands in from each edge of the window's rectangle for a window of the
+// style (its client origin stays the window's top left corner).
+// DrawOwnParts: draws them after the window's paint, the window's top left
+// corner at 0,0 of dc. OwnPartsMessage: the default procedure's messages for
+// them (the hit test, presses, the wheel); true when taken, with the result.
+RECT OwnPartsInsets(uint32_t style);
+void DrawOwnParts(HWND window, GXDC* dc);
+bool OwnPartsMessage(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+// A timer of the parts on the calling thread (a hidden window's display
+// timer, so it never keeps a headless run going): proc runs every periodMs
+// until stopped; starting an id again restarts it with the new period.
+typedef void (*PartsTimerProc)();
+bool StartPartsTimer(uint32_t id, uint32_t periodMs, PartsTimerProc proc);
+void StopPartsTimer(uint32_t id);
+
+// The module a cursor was loaded from (null for the standard ones), and
+// the display's hook told that the cursor to show may have changed.
+HINSTANCE CursorModule(HCURSOR cursor);
+void CursorShownChanged();
+
+// The frames of MDI children (mdiframe.cpp): the MDI client's mouse
+// messages on them (true when taken, with the result); the default MDI
+// child procedure's SC_MINIMIZE, SC_MAXIMIZE and SC_RESTORE (true when
+// done); the client
+// resized by the frame's layout.
+bool MdiClientMessage(HWND client, uint32_t message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+bool MdiChildSysCommand(HWND child, uint32_t command);
+void MdiClientSized(HWND client);
 
 // Loads GX_SCRIPT once per process.
 void EnsureScriptFromEnv();

@@ -14,6 +14,7 @@
 #include "gxwin/gxtest.h"
 #include "gxwin/gxstatus.h"
 #include "gxwin/gxtestframe.h"
+#include "gxwin/mdiframe.h"
 #include "internal.h"
 #include "kvos/msgqueue.h"
 #include "kvos/utf.h"
@@ -81,6 +82,7 @@ void TellActivation(HWND before, HWND after) {
 }
 
 LRESULT ClientProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  if (LRESULT own = 0; gxw::MdiClientMessage(window, message, wParam, lParam, &own)) return own;
   if (message == WM_MDIDESTROY) {
     HWND child(static_cast<uint32_t>(wParam));
     if (!IsWindow(child) || GetParent(child) != window) return 0;
@@ -252,19 +254,24 @@ LRESULT gxDefMDIChildProc(HWND window, uint32_t message, WPARAM wParam, LPARAM l
       else
         DestroyWindow(window);
       return 0;
+    case WM_MOUSEACTIVATE:
+      // A press anywhere in a child of the MDI area brings it forward.
+      if (mnhWndMDIClient && GetParent(window) == mnhWndMDIClient && ActiveChildOf(mnhWndMDIClient) != window)
+        SendMessage(mnhWndMDIClient, WM_MDIACTIVATE, window.id, 0);
+      return MA_ACTIVATE;
     case WM_SYSCOMMAND:
       switch (wParam & 0xFFF0) {
         case SC_CLOSE:
           SendMessage(window, WM_CLOSE, 0, 0);
           return 0;
         case SC_MINIMIZE:
-          ShowWindow(window, SW_MINIMIZE);
+          if (!gxw::MdiChildSysCommand(window, SC_MINIMIZE)) ShowWindow(window, SW_MINIMIZE);
           return 0;
         case SC_MAXIMIZE:
-          ShowWindow(window, SW_SHOWMAXIMIZED);
+          if (!gxw::MdiChildSysCommand(window, SC_MAXIMIZE)) ShowWindow(window, SW_SHOWMAXIMIZED);
           return 0;
         case SC_RESTORE:
-          ShowWindow(window, SW_RESTORE);
+          if (!gxw::MdiChildSysCommand(window, SC_RESTORE)) ShowWindow(window, SW_RESTORE);
           return 0;
         default:
           return 0;
@@ -310,6 +317,7 @@ void mnSizeMDIRect() {
   rc.bottom = std::max(rc.bottom, rc.top);
   mnMDIRect = rc;
   MoveWindow(mnhWndMDIClient, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, 1);
+  gxw::MdiClientSized(mnhWndMDIClient);
 }
 
 int32_t gxGetCmdLineStr(HWND, char16_t* buffer, LPARAM lParam) {

@@ -52,10 +52,6 @@ struct Window {
   bool invalid = false, erase = false;
   RECT update{};
   HRGN region = nullptr;  // the window's clipping region (gxSetWindowRgn), owned
-  struct Bar {
-    int32_t minimum = 0, maximum = 0, page = 0, position = 0;
-    bool set = false;  // a range was given
-  } bars[2];
 };
 
 std::recursive_mutex g_mutex;
@@ -415,7 +411,13 @@ RECT Union(const RECT& a, const RECT& b) {
               std::max(a.bottom, b.bottom)};
 }
 
-RECT ClientOf(const Window& w) { return RECT{0, 0, w.rect.right - w.rect.left, w.rect.bottom - w.rect.top}; }
+// The client area: the window's rectangle less the parts the library draws
+// along its right and bottom edges.
+RECT ClientOf(const Window& w) {
+  const RECT in = gxw::OwnPartsInsets(w.style);
+  return RECT{0, 0, std::max(0, w.rect.right - w.rect.left - in.right),
+              std::max(0, w.rect.bottom - w.rect.top - in.bottom)};
+}
 
 // Adds `part` (client coordinates) to the update area of the window and of
 // each shown child it covers (lock held).
@@ -614,6 +616,32 @@ BOOL EndPaint(HWND window, const PAINTSTRUCT* paint) {
   return gxReleaseDC(window, open.dc) ? 1 : 0;
 }
 
+namespace {
+
+// The parts the library draws over and around a window (its bars, the
+// caret), after the window's own paint, where the window lies in its
+// target.
+void PaintOwnParts(HWND window) {
+  POINT at{};
+  HDC dc = nullptr;
+  {
+    std::lock_guard<std::recursive_mutex> lock(g_mutex);
+    dc = TargetOf(window.id, &at);
+  }
+  if (!dc) return;
+  const int32_t level = gxSaveDC(dc);
+  if (level <= 0) return;
+  gxSetMapMode(dc, GX_MM_ANISOTROPIC);
+  gxSetWindowExt(dc, GX_SCREEN_DPI, GX_SCREEN_DPI, nullptr);
+  gxSetViewportExt(dc, GX_SCREEN_DPI, GX_SCREEN_DPI, nullptr);
+  gxSetWindowOrg(dc, 0, 0, nullptr);
+  gxSetViewportOrg(dc, at.x, at.y, nullptr);
+  gxw::DrawOwnParts(window, dc);
+  gxRestoreDC(dc, level);
+}
+
+}  // namespace
+
 BOOL UpdateWindow(HWND window) {
   std::shared_ptr<Window> w = Find(window);
   if (!w) return 0;
@@ -625,6 +653,7 @@ BOOL UpdateWindow(HWND window) {
   if (paint) {
     SendMessage(window, WM_PAINT, 0, 0);
     EndLeftOpen(window.id);
+    PaintOwnParts(window);
     // A handler that took no context leaves nothing to paint either.
     ValidateRect(window, nullptr);
   }
@@ -679,10 +708,7 @@ BOOL GetClientRect(HWND window, RECT* rect) {
   std::lock_guard<std::recursive_mutex> lock(g_mutex);
   const Window* w = Lookup(window.id);
   if (!w || !rect) return 0;
-  rect->left = 0;
-  rect->top = 0;
-  rect->right = w->rect.right - w->rect.left;
-  rect->bottom = w->rect.bottom - w->rect.top;
+  *rect = ClientOf(*w);
   return 1;
 }
 
@@ -808,6 +834,7 @@ LRESULT EraseBackground(HWND window, HDC dc) {
 }  // namespace
 
 LRESULT DefWindowProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  if (LRESULT own = 0; gxw::OwnPartsMessage(window, message, wParam, lParam, &own)) return own;
   if (message == WM_ERASEBKGND) return EraseBackground(window, reinterpret_cast<HDC>(wParam));
   if (message == WM_SETTEXT) return StoreWindowText(window, reinterpret_cast<const char16_t*>(lParam));
   if (message == WM_CLOSE) DestroyWindow(window);
@@ -944,52 +971,6 @@ BOOL IsWindowEnabled(HWND window) {
   const Window* w = Lookup(window.id);
   if (!w) return 0;
   return (w->style & WS_DISABLED) ? 0 : 1;
-}
-
-BOOL gxSetScrollRange(HWND window, int32_t bar, int32_t minimum, int32_t maximum, int32_t page, BOOL /*redraw*/) {
-  if (bar != SB_HORZ && bar != SB_VERT) return 0;
-  std::lock_guard<std::recursive_mutex> lock(g_mutex);
-  Window* w = Lookup(window.id);
-  if (!w) return 0;
-  Window::Bar& b = w->bars[bar];
-  b.set = true;
-  b.minimum = minimum;
-  b.maximum = std::max(minimum, maximum);
-  b.page = std::max(0, page);
-  b.position = std::clamp(b.position, b.minimum, b.maximum);
-  return 1;
-}
-
-BOOL gxGetScrollRange(HWND window, int32_t bar, int32_t* minimum, int32_t* maximum, int32_t* page) {
-  if (bar != SB_HORZ && bar != SB_VERT) return 0;
-  std::lock_guard<std::recursive_mutex> lock(g_mutex);
-  Window* w = Lookup(window.id);
-  if (!w) return 0;
-  const Window::Bar& b = w->bars[bar];
-  if (!b.set) return 0;
-  if (minimum) *minimum = b.minimum;
-  if (maximum) *maximum = b.maximum;
-  if (page) *page = b.page;
-  return 1;
-}
-
-int32_t gxSetScrollPos(HWND window, int32_t bar, int32_t position, BOOL /*redraw*/) {
-  if (bar != SB_HORZ && bar != SB_VERT) return 0;
-  std::lock_guard<std::recursive_mutex> lock(g_mutex);
-  Window* w = Lookup(window.id);
-  if (!w) return 0;
-  Window::Bar& b = w->bars[bar];
-  const int32_t old = b.position;
-  b.position = std::clamp(position, b.minimum, b.maximum);
-  return old;
-}
-
-int32_t gxGetScrollPos(HWND window, int32_t bar) {
-  if (bar != SB_HORZ && bar != SB_VERT) return 0;
-  std::lock_guard<std::recursive_mutex> lock(g_mutex);
-  Window* w = Lookup(window.id);
-  if (!w) return 0;
-  return w->bars[bar].position;
 }
 
 namespace {

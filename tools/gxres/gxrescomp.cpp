@@ -12,7 +12,8 @@ namespace gxres {
 namespace {
 
 enum Kind : uint16_t {
-  kString = 1, kList = 2, kWords = 3, kMenu = 4, kDialog = 5, kIcon = 6, kBitmap = 7, kData = 8, kAccel = 9
+  kString = 1, kList = 2, kWords = 3, kMenu = 4, kDialog = 5, kIcon = 6, kBitmap = 7, kData = 8, kAccel = 9,
+  kCursor = 10
 };
 // Records of a menu: an item, the start and end of a pop-up, a separator.
 enum MenuRecord : uint16_t { kItem = 1, kPopup = 2, kPopupEnd = 3, kSeparator = 4 };
@@ -297,6 +298,7 @@ bool Parse(const Source& src, std::vector<Entry>* entries, std::string* error) {
     else if (k.word == "dialog") e.kind = kDialog;
     else if (k.word == "data") e.kind = kData;
     else if (k.word == "accel") e.kind = kAccel;
+    else if (k.word == "cursor") e.kind = kCursor;
     else return fail(k.line, "unknown resource kind '" + k.word + "'");
     if (++i >= toks.size() || toks[i].type != Token::Word || !ParseNumber(toks[i].word, 0xFFFF, &e.id))
       return fail(k.line, "expected an id from 0 to 65535");
@@ -314,6 +316,50 @@ bool Parse(const Source& src, std::vector<Entry>* entries, std::string* error) {
         e.bytes.push_back(static_cast<char>(c & 0xFF));
         e.bytes.push_back(static_cast<char>(c >> 8));
       }
+    } else if (e.kind == kCursor) {
+      // "hotspot X Y", then one text per row of pixels until 'end': '#'
+      // black, 'o' white, '.' or a blank clear; rows of one width, at most
+      // 32 by 32. Stored as width, height, the hot spot's x and y, then per
+      // row a word per eight pixels, two bits a pixel from the high bits
+      // (0 clear, 1 black, 2 white).
+      uint32_t hx = 0, hy = 0;
+      if (i + 2 >= toks.size() || toks[i].type != Token::Word || toks[i].word != "hotspot" ||
+          toks[i + 1].type != Token::Word || !ParseNumber(toks[i + 1].word, 31, &hx) ||
+          toks[i + 2].type != Token::Word || !ParseNumber(toks[i + 2].word, 31, &hy))
+        return fail(k.line, "expected 'hotspot' and its x and y (0 to 31)");
+      i += 3;
+      std::vector<std::u16string> rows;
+      for (;;) {
+        if (i >= toks.size()) return fail(k.line, "cursor without 'end'");
+        if (toks[i].type == Token::Word && toks[i].word == "end") {
+          ++i;
+          break;
+        }
+        if (toks[i].type != Token::Text) return fail(toks[i].line, "expected a row in quotes or 'end'");
+        const Token& row = toks[i++];
+        if (row.text.empty() || row.text.size() > 32 || (!rows.empty() && row.text.size() != rows[0].size()))
+          return fail(row.line, "a cursor's rows are 1 to 32 pixels, all of one width");
+        for (char16_t c : row.text)
+          if (c != u'#' && c != u'o' && c != u'.' && c != u' ')
+            return fail(row.line, "a cursor row holds only '#', 'o', '.' and blanks");
+        if (rows.size() == 32) return fail(row.line, "a cursor has at most 32 rows");
+        rows.push_back(row.text);
+      }
+      if (rows.empty()) return fail(k.line, "a cursor has at least one row");
+      const uint32_t width = static_cast<uint32_t>(rows[0].size()), height = static_cast<uint32_t>(rows.size());
+      if (hx >= width || hy >= height) return fail(k.line, "the hot spot lies outside the cursor");
+      e.words = {static_cast<uint16_t>(width), static_cast<uint16_t>(height), static_cast<uint16_t>(hx),
+                 static_cast<uint16_t>(hy)};
+      for (const std::u16string& row : rows)
+        for (uint32_t x = 0; x < width; x += 8) {
+          uint16_t w = 0;
+          for (uint32_t b = 0; b < 8; ++b) {
+            const char16_t c = x + b < width ? row[x + b] : u'.';
+            const uint16_t code = c == u'#' ? 1 : c == u'o' ? 2 : 0;
+            w = static_cast<uint16_t>(w | (code << (14 - 2 * b)));
+          }
+          e.words.push_back(w);
+        }
     } else if (e.kind == kList) {
       for (;;) {
         if (i >= toks.size()) return fail(k.line, "list without 'end'");

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "doc/services.h"
+#include "gxwin/cursorimages.h"
 #include "gxwin/gdi.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxtest.h"
@@ -70,6 +71,18 @@ TEST_F(Shell, SetsUpAndReleasesItsResources) {
   EXPECT_EQ(s->bandDC, nullptr);
   EXPECT_EQ(s->boardBrush, nullptr);
   EXPECT_EQ(s->paletteBrushes[0], nullptr);
+}
+
+// Every cursor the designer loads has a picture for the display to show.
+TEST_F(Shell, EveryCursorItLoadsHasAPicture) {
+  ASSERT_EQ(winInitDesignShell(nullptr, nullptr), 1);
+  const std::vector<HCURSOR> loaded = gxTestLoadedCursors();
+  // The tool, canvas, rotation and text cursors at least.
+  EXPECT_GE(loaded.size(), 40u);
+  for (HCURSOR c : loaded) {
+    GXCURSORIMAGE image{};
+    EXPECT_TRUE(gxCursorImage(c, &image)) << gxCursorId(c);
+  }
 }
 
 TEST_F(Shell, HairlinesFollowTheBoardBackground) {

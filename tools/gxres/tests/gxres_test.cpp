@@ -27,7 +27,22 @@ TEST(Gxres, RefusesBadInputNamingFileAndLine) {
       {{"list 1\n \"a\\u0000b\"\nend\n"}, "f0.gxr:2: bad escape \\u0000"},
       {{"string 1 \"open\n\""}, "f0.gxr:1: text not closed"},
       {{"string 1 \"\xC3\x28\"\n"}, "f0.gxr:1: bad UTF-8"},
-      {{"cursor 1 \"x.cur\"\n"}, "f0.gxr:1: unknown resource kind 'cursor'"},
+      {{"cursor 1 \"x.cur\"\n"}, "f0.gxr:1: expected 'hotspot'"},
+      {{"cursor 1 hotspot 0\n\"#\"\nend\n"}, "f0.gxr:1: expected 'hotspot'"},
+      {{"cursor 1 hotspot 0 32\n\"#\"\nend\n"}, "f0.gxr:1: expected 'hotspot'"},
+      {{"cursor 1 hotspot 0 0\n\"#\"\n"}, "f0.gxr:1: cursor without 'end'"},
+      {{"cursor 1 hotspot 0 0\nend\n"}, "f0.gxr:1: a cursor has at least one row"},
+      {{"cursor 1 hotspot 0 0\n\"##\"\n\"#\"\nend\n"}, "f0.gxr:3: a cursor's rows are 1 to 32 pixels"},
+      {{"cursor 1 hotspot 0 0\n\"" + std::string(33, '#') + "\"\nend\n"}, "f0.gxr:2: a cursor's rows are 1 to 32"},
+      {{"cursor 1 hotspot 0 0\n\"#x\"\nend\n"}, "f0.gxr:2: a cursor row holds only"},
+      {{"cursor 1 hotspot 0 0\n\"#\" 5\nend\n"}, "f0.gxr:2: expected a row in quotes or 'end'"},
+      {{"cursor 1 hotspot 2 0\n\"##\"\nend\n"}, "f0.gxr:1: the hot spot lies outside the cursor"},
+      {{"cursor 1 hotspot 0 0\n" + [] {
+          std::string rows;
+          for (int i = 0; i < 33; ++i) rows += "\"#\"\n";
+          return rows;
+        }() + "end\n"},
+       "f0.gxr:34: a cursor has at most 32 rows"},
       {{"icon 1 \"x.png\"\n"}, "f0.gxr:1: expected '{'"},
       {{"icon 1 { 4 }\n"}, "f0.gxr:1: an icon is its width and height"},
       {{"icon 1 { 17 1 0 }\n"}, "f0.gxr:1: an icon is its width and height"},
@@ -99,6 +114,18 @@ TEST(Gxres, AnIconAndABitmapOfTheSameIdAreTwoEntries) {
   ASSERT_NE(bitmap, std::string::npos);
   EXPECT_LT(icon, bitmap);
   EXPECT_NE(cpp.find("{8, 2, 65280, 32768, 0}"), std::string::npos);
+}
+
+// A cursor's rows become two bits a pixel, eight pixels a word from the
+// high bits, after its size and hot spot.
+TEST(Gxres, ACursorKeepsItsPixelsAndHotSpot) {
+  std::string cpp, error;
+  ASSERT_TRUE(CompileTexts({"cursor 9 hotspot 1 2\n  \"#o. #o.o#\"\n  \"........#\"\n  \"o       .\"\nend\n"},
+                           &cpp, &error))
+      << error;
+  // Row 0: # o . _ # o . o | #  ->  01 10 00 00 01 10 00 10 = 0x6062, then 01 00... = 0x4000.
+  EXPECT_NE(cpp.find("{9, 3, 1, 2, 24674, 16384, 0, 16384, 32768, 0, 0}"), std::string::npos) << cpp;
+  EXPECT_NE(cpp.find("{10, 9, 10,"), std::string::npos);
 }
 
 // Data resources are bytes: a text as its UTF-8, numbers as 16-bit
