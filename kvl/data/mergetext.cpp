@@ -1283,9 +1283,14 @@ inline bool ReadOrRefuse(MERGESRCSTR* source, TEXTSRCSTR* t, int32_t n, bool* re
                  program_invocation_short_name, n, kvos::ToUtf8(source->sourceText).c_str(),
                  kvos::ToUtf8(start).c_str(), MRG_TEXT_MAX_RECORD);
   }
-  // The stream goes on after the record; a last record without a record
-  // end leaves nothing after it.
-  if (!SkipRecords(t->reader, n)) return false;
+  // The stream goes on after the record. A last record without a record
+  // end runs to the end of the file: it is still visited (the count has
+  // it), and nothing comes after it.
+  if (!SkipRecords(t->reader, n)) {
+    if (!SkipRecords(t->reader, n - 1)) return false;
+    while (t->reader.Get() >= 0) {
+    }
+  }
   for (int32_t i = 0; i < source->fieldCount; ++i) {
     t->values[i] = nullptr;
     t->lengths[i] = 0;

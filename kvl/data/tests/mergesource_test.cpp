@@ -252,17 +252,25 @@ TEST(DelimitedText, ARecordPastTheLimitIsRefusedAndTheOthersStay) {
 }
 
 TEST(DelimitedText, RecordPastTheLimitFailsItsReadOnly) {
-  // One quote that never closes makes the rest of the file one record; a
-  // record over the limit is not read, and the source does not open.
-  std::string bytes = "a,b\nc,\"";
-  bytes += std::string(size_t(MRG_TEXT_MAX_RECORD) + 10, 'x');
-  const std::string path = WriteFixture("huge.csv", bytes);
-  MERGESRCSTR* s = mrgOpenSource(nullptr, Wide(path).c_str(), MRG_DRIVER_TEXT);
-  ASSERT_NE(s, nullptr);  // the header record is sound
-  EXPECT_EQ(s->recordCount, 2);
-  ASSERT_EQ(mrgFirstRecord(s, MRG_SELECT_ALL), 1);
-  EXPECT_EQ(mrgNextRecord(s), 0);
-  mrgCloseSource(s);
+  // One quote that never closes, or a last line without an end, makes the
+  // rest of the file one record; a record over the limit is not read: it
+  // is visited with its fields empty, as a refused record within the file
+  // is, and the walk ends after it.
+  for (const std::string& tail : {std::string("c,\""), std::string("h")}) {
+    std::string bytes = "a,b\n" + tail;
+    bytes += std::string(size_t(MRG_TEXT_MAX_RECORD) + 10, 'x');
+    const std::string path = WriteFixture("huge.csv", bytes);
+    MERGESRCSTR* s = mrgOpenSource(nullptr, Wide(path).c_str(), MRG_DRIVER_TEXT);
+    ASSERT_NE(s, nullptr) << tail;  // the header record is sound
+    EXPECT_EQ(s->recordCount, 2) << tail;
+    ASSERT_EQ(mrgFirstRecord(s, MRG_SELECT_ALL), 1) << tail;
+    EXPECT_EQ(mrgNextRecord(s), 1) << tail;
+    char16_t value[8] = u"?";
+    EXPECT_EQ(mrgFieldText(s, mrgFieldByIndex(0), value, 8), 0) << tail;
+    EXPECT_EQ(value[0], u'\0') << tail;
+    EXPECT_EQ(mrgNextRecord(s), 0) << tail;
+    mrgCloseSource(s);
+  }
 }
 
 // Text without a byte-order mark is in the ANSI code page: UTF-8 when the
