@@ -589,6 +589,14 @@ HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
     gxSetWindowExt(dc, GX_SCREEN_DPI, GX_SCREEN_DPI, nullptr);
   }
   gxIntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
+  // A window with a region of its own (gxSetWindowRgn) paints only inside
+  // it: the region is in the window's pixels, the clip in the target's.
+  {
+    HRGN own = gxCreateRectRgn(0, 0, 0, 0);
+    if (own && gxGetWindowRgn(window, own) != GX_RGN_ERROR && gxOffsetRgn(own, offset.x, offset.y))
+      gxSelectClipRgn(dc, own);
+    if (own) gxDeleteRgn(own);
+  }
   {
     std::lock_guard<std::recursive_mutex> lock(g_mutex);
     g_open.push_back(OpenPaint{window.id, dc, level});
