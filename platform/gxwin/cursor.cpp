@@ -10,6 +10,7 @@
 #include "gxwin/gxwin.h"
 #include "gxwin/ime.h"
 #include "gxwin/waitcursor.h"
+#include "driver.h"
 #include "internal.h"
 
 struct GXCURSORSTR {
@@ -42,9 +43,13 @@ GXAPI HCURSOR gxLoadCursor(HINSTANCE module, uint32_t id) {
 }
 
 GXAPI HCURSOR gxSetCursor(HCURSOR cursor) {
-  std::lock_guard<std::mutex> hold(gLock);
-  HCURSOR previous = gCurrent;
-  gCurrent = cursor;
+  HCURSOR previous;
+  {
+    std::lock_guard<std::mutex> hold(gLock);
+    previous = gCurrent;
+    gCurrent = cursor;
+  }
+  if (previous != cursor) gxw::CurrentDriver().CursorChanged(cursor, false);
   return previous;
 }
 
@@ -65,11 +70,15 @@ std::atomic<int32_t> g_waitText{0};  // 0 off, else the text id (or 1 without a 
 
 void mnSetWaitCursor(int32_t textId) {
   if (textId == -1) {
-    if (g_waitText.exchange(0) != 0) gxw::TraceLine("wait cursor off");
+    if (g_waitText.exchange(0) != 0) {
+      gxw::TraceLine("wait cursor off");
+      gxw::CurrentDriver().CursorChanged(gxGetCursor(), false);
+    }
     return;
   }
   g_waitText.store(textId > 0 ? textId : 1);
   gxw::TraceLine("wait cursor " + std::to_string(textId));
+  gxw::CurrentDriver().CursorChanged(gxGetCursor(), true);
 }
 
 int32_t gxTestWaitCursor() { return g_waitText.load(); }
@@ -134,8 +143,15 @@ GXAPI BOOL gxDestroyCaret() {
 }
 
 GXAPI void gxSetIMEHeight(HWND window, int32_t height) {
-  std::lock_guard<std::mutex> hold(gLock);
-  if (gCaret.exists && window == gCaret.owner) gCaret.imeHeight = height;
+  CaretState caret;
+  {
+    std::lock_guard<std::mutex> hold(gLock);
+    if (!gCaret.exists || window != gCaret.owner) return;
+    gCaret.imeHeight = height;
+    caret = gCaret;
+  }
+  // Text being composed shows at the caret, this high.
+  gxw::CurrentDriver().ImeSpot(window, caret.x, caret.y, height);
 }
 
 GXAPI HWND gxSetIMEFocusWnd(HWND window) {
