@@ -15,6 +15,7 @@ gxw::Driver g_headless;
 std::atomic<gxw::Driver*> g_driver{&g_headless};
 std::atomic<bool> g_onDisplay{false};
 std::atomic<bool> g_forceHeadless{false};
+std::atomic<bool> g_testDriver{false};  // a test's driver: the test keeps it
 
 bool Named(const char* variable) {
   const char* v = std::getenv(variable);
@@ -46,8 +47,14 @@ bool StartDriver() {
   return true;
 }
 
+void UseDriverForTests(Driver* driver) {
+  g_testDriver.store(driver != nullptr);
+  g_driver.store(driver ? driver : &g_headless, std::memory_order_release);
+  g_onDisplay.store(driver && driver->HasDisplay());
+}
+
 void StopDriver() {
-  if (!OnDisplay()) return;
+  if (!OnDisplay() || g_testDriver.load()) return;
   Driver* desktop = g_driver.exchange(&g_headless);
   g_onDisplay.store(false);
   delete desktop;

@@ -65,7 +65,11 @@ class Driver {
 };
 
 // The driver in use: the headless one unless a desktop driver started.
-Driver& CurrentDriver();
+GXAPI Driver& CurrentDriver();
+// Puts a driver of a test's own under the core (null: headless again); the
+// core then damages and paints as on a display when the driver says it has
+// one. The caller keeps it.
+GXAPI void UseDriverForTests(Driver* driver);
 // Whether the desktop driver runs (a shorthand of CurrentDriver().HasDisplay()).
 bool OnDisplay();
 
@@ -83,17 +87,13 @@ void StopDriver();
 // Paints the damaged part of a top-level into its backing surface (the
 // parts given, in its client coordinates) as the headless paint would
 // paint the whole tree there.
-void PaintTopLevel(HWND top, HDC backing, const RECT* parts, int32_t count);
+GXAPI void PaintTopLevel(HWND top, HDC backing, const RECT* parts, int32_t count);
 // The top-level a window belongs to and the window's offset in it.
-HWND TopLevelOf(HWND window, POINT* offset);
+GXAPI HWND TopLevelOf(HWND window, POINT* offset);
 // The shown window of a top-level's tree under a point of its client area
 // (the deepest child, the last painted first); the point in its client
 // coordinates.
-HWND WindowAt(HWND top, POINT at, POINT* local);
-
-// Whether a window's class asked for double clicks (CS_DBLCLKS): a second
-// press soon after the first, near it, is then a double click.
-bool WantsDoubleClicks(HWND window);
+GXAPI HWND WindowAt(HWND top, POINT at, POINT* local);
 
 // The desktop driver (desktop/gtkdriver.cpp): null when it cannot start.
 Driver* StartDesktopDriver();

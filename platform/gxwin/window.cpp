@@ -484,6 +484,9 @@ void AddDamage(const Window& w, const RECT& part) {
   if (!gxw::OnDisplay()) return;
   const RECT r = Intersect(part, ClientOf(w));
   if (Empty(r)) return;
+  // A window that is not shown, or whose parent is not, shows nothing.
+  for (const Window* c = &w; c; c = c->parent ? Lookup(c->parent) : nullptr)
+    if (!(c->style & WS_VISIBLE)) return;
   POINT at{};
   const uint32_t top = TopOf(w.id, &at);
   if (!top) return;
@@ -811,15 +814,6 @@ void gxw::PaintTopLevel(HWND top, HDC backing, const RECT* parts, int32_t count)
   g_targets.erase(std::remove_if(g_targets.begin(), g_targets.end(),
                                  [&](const PaintTarget& t) { return t.root == top.id && t.dc == backing; }),
                   g_targets.end());
-}
-
-bool gxw::WantsDoubleClicks(HWND window) {
-  constexpr uint32_t kDoubleClicks = 0x0008;  // CS_DBLCLKS
-  std::lock_guard<std::recursive_mutex> lock(g_mutex);
-  const Window* w = Lookup(window.id);
-  if (!w) return false;
-  auto it = g_classes.find(gxw::FoldedName(w->className.c_str()).view());
-  return it != g_classes.end() && (it->second.style & kDoubleClicks);
 }
 
 HWND gxw::TopLevelOf(HWND window, POINT* offset) {

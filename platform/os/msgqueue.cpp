@@ -332,6 +332,13 @@ BOOL PeekMessage(Msg* out, bool remove) {
 BOOL HasPostedMessage(uint32_t first, uint32_t last) {
   std::unique_lock<std::mutex> lock(g_mutex);
   Queue& q = OwnQueueLocked();
+  if (const WaitHooks* hooks = q.hooks; hooks && hooks->wait) {
+    // Input the display delivered meanwhile counts (a drag that watches
+    // for its button's release).
+    lock.unlock();
+    hooks->wait(0);
+    lock.lock();
+  }
   ServeSentLocked(lock, q);
   for (const Msg& m : q.posted)
     if (m.message >= first && m.message <= last) return 1;
@@ -368,7 +375,15 @@ WaitResult GetMessage(Msg* out, bool haveIdleWork, bool displayTimersStall) {
         if (drew) continue;
         if (!q.posted.empty() || !q.sent.empty()) continue;
       }
-      if (haveIdleWork) return WaitResult::Idle;
+      if (haveIdleWork) {
+        // Idle work goes on only once what the display delivered is in
+        // (a drag's idle work waits for the pointer's next move).
+        lock.unlock();
+        hooks->wait(0);
+        lock.lock();
+        if (!q.posted.empty() || !q.sent.empty()) continue;
+        return WaitResult::Idle;
+      }
       int32_t wait = -1;
       if (Timer* next = EarliestTimerLocked(q)) wait = std::max<int32_t>(TickDiff(next->due, TickCount()), 0);
       if (!q.posted.empty() || !q.sent.empty()) continue;

@@ -124,8 +124,17 @@ class GtkDriver final : public Driver {
   // in its client coordinates.
   HWND PointerTarget(Native& n, double x, double y, POINT* local);
   void KeyState(guint state);
+  // The desktop's events reach the queue in their order once the toolkit's
+  // dispatch is over (so no procedure runs inside it).
   void Post(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
-    if (window) PostMessage(window, message, wParam, lParam);
+    if (window) Later([=] { PostMessage(window, message, wParam, lParam); });
+  }
+  void RunLater() {
+    while (!later_.empty()) {
+      std::vector<std::function<void()>> now;
+      now.swap(later_);
+      for (auto& f : now) f();
+    }
   }
 
   std::thread::id ui_;
@@ -153,13 +162,13 @@ class GtkDriver final : public Driver {
 
 GtkDriver* g_driver = nullptr;
 
-// A paint of the frame's whole tree asked for from outside (SIGUSR1, when
-// GX_PAINT_DUMP names a file): the desktop suite compares it with what the
+// A paint of the frame's whole tree asked for from outside (SIGUSR1 or
+// SIGUSR2, when GX_PAINT_DUMP names a file): the desktop suite compares it with what the
 // screen shows. The signal only wakes the loop; the paint runs in it.
-volatile sig_atomic_t g_dumpAsked = 0;
+volatile sig_atomic_t g_dumpAsked = 0;  // 1 SIGUSR1, 2 SIGUSR2
 int g_dumpWakeFd = -1;
-void AskDump(int) {
-  g_dumpAsked = 1;
+void AskDump(int signal) {
+  g_dumpAsked = signal == SIGUSR2 ? 2 : 1;
   const uint64_t one = 1;
   if (g_dumpWakeFd >= 0) {
     ssize_t n = write(g_dumpWakeFd, &one, sizeof one);
@@ -167,20 +176,22 @@ void AskDump(int) {
   }
 }
 
-// Writes the headless paint of the frame's tree to the file (through a
-// temporary one, so a reader never sees half of it).
-void DumpFramePaint(const char* path) {
+// Paints the frame's tree as the headless paint does into an image of its
+// own (a fresh one, not the backing surface) and writes it to the file
+// (through a temporary one, so a reader never sees half of it). Returns
+// the image (the caller deletes it) or null.
+HDC DumpFramePaint(const char* path) {
   HWND frame = mnhWndFrame;
   RECT r{};
-  if (!frame || !GetWindowRect(frame, &r)) return;
+  if (!frame || !GetWindowRect(frame, &r)) return nullptr;
   HDC dc = gxGetDIBDC(std::max<int32_t>(r.right - r.left, 1), std::max<int32_t>(r.bottom - r.top, 1));
-  if (!dc) return;
+  if (!dc) return nullptr;
   gxSetWindowExt(dc, GX_SCREEN_DPI, GX_SCREEN_DPI, nullptr);
   gxTestPaintInto(frame, dc);
   const std::string temporary = std::string(path) + ".part";
   if (gxSaveDCToPng(dc, temporary.c_str()) && std::rename(temporary.c_str(), path) != 0)
     std::fprintf(stderr, "%s: %s\n", path, std::strerror(errno));
-  gxDeleteDC(dc);
+  return dc;
 }
 
 bool HookPaint() { return g_driver && g_driver->Paint(); }
@@ -219,6 +230,7 @@ bool GtkDriver::Start() {
     sigemptyset(&act.sa_mask);
     act.sa_flags = SA_RESTART;
     sigaction(SIGUSR1, &act, nullptr);
+    sigaction(SIGUSR2, &act, nullptr);
   }
   // The screen as the desktop reports it.
   GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
@@ -494,12 +506,7 @@ void GtkDriver::ImeSpot(HWND window, int32_t x, int32_t y, int32_t height) {
 }
 
 bool GtkDriver::Paint() {
-  // What the desktop's events asked for that runs procedures.
-  while (!later_.empty()) {
-    std::vector<std::function<void()>> now;
-    now.swap(later_);
-    for (auto& f : now) f();
-  }
+  RunLater();
   bool drew = false;
   std::vector<uint32_t> ids;
   {
@@ -529,8 +536,38 @@ bool GtkDriver::Paint() {
     drew = true;
   }
   if (!drew && g_dumpAsked && !dumpPath_.empty()) {
+    // What was last painted reaches the screen first, so that the screen
+    // and the file show one state.
+    for (auto& [id, n] : natives_)
+      if (n->area)
+        if (GdkWindow* gw = gtk_widget_get_window(n->area)) gdk_window_process_updates(gw, TRUE);
+    gdk_display_sync(gdk_display_get_default());
+    // SIGUSR1 leaves the screen as the damage painted it (to compare with a
+    // paint of the whole tree); SIGUSR2 shows the paint written, so that
+    // screen and file are one paint of one state even where a mark changes
+    // each time it is painted.
+    const bool show = g_dumpAsked == 2;
     g_dumpAsked = 0;
-    DumpFramePaint(dumpPath_.c_str());
+    Native* frame = Of(mnhWndFrame);
+    if (HDC dc = DumpFramePaint(dumpPath_.c_str())) {
+      if (frame && frame->backing) {
+        int32_t w = 0, h = 0, stride = 0, bw = 0, bh = 0, bstride = 0;
+        const uint8_t* from = gxGetDCImage(dc, &w, &h, &stride);
+        auto* to = const_cast<uint8_t*>(gxGetDCImage(frame->backing, &bw, &bh, &bstride));
+        if (from && to && w == bw && h == bh && stride == bstride) {
+          if (show) {
+            std::memcpy(to, from, static_cast<size_t>(stride) * static_cast<size_t>(h));
+            // The screen shows that paint now: nothing is left to paint anew.
+            cairo_region_destroy(frame->damage);
+            frame->damage = cairo_region_create();
+          }
+          gtk_widget_queue_draw(frame->area);
+          if (GdkWindow* gw = gtk_widget_get_window(frame->area)) gdk_window_process_updates(gw, TRUE);
+          gdk_display_sync(gdk_display_get_default());
+        }
+      }
+      gxDeleteDC(dc);
+    }
   }
   return drew;
 }
@@ -549,6 +586,7 @@ void GtkDriver::Wait(int32_t ms) {
     g_source_destroy(timeout);
     g_source_unref(timeout);
   }
+  RunLater();
 }
 
 void GtkDriver::Wake() {
@@ -711,12 +749,18 @@ gboolean GtkDriver::OnButton(GtkWidget* area, GdkEventButton* e, gpointer self) 
   keys = down ? keys | bit : keys & ~bit;
   uint32_t message = 0;
   if (down) {
+    // A second press soon after the first and near it, by the desktop's
+    // settings, is a double click (the library's classes all take them).
     Press& p = d->press_;
     const double dx = e->x - p.x, dy = e->y - p.y;
     const bool twice = !p.counted && p.button == e->button && p.window == target.id &&
-                       e->time - p.time <= d->doubleTime_ && dx * dx + dy * dy <= double(d->doubleDistance_) * d->doubleDistance_ &&
-                       WantsDoubleClicks(target);
+                       e->time - p.time <= d->doubleTime_ &&
+                       dx * dx + dy * dy <= double(d->doubleDistance_) * d->doubleDistance_;
     p = Press{e->button, target.id, e->x, e->y, e->time, twice};
+    // A press gives the window under the pointer the keyboard focus.
+    d->Later([target] {
+      if (IsWindow(target) && GetFocus() != target) SetFocus(target);
+    });
     if (e->button == 1) message = twice ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN;
     else if (e->button == 3) message = twice ? WM_RBUTTONDBLCLK : WM_RBUTTONDOWN;
     else message = twice ? kMsgMButtonDbl : kMsgMButtonDown;
@@ -858,6 +902,12 @@ gboolean GtkDriver::OnKey(GtkWidget* top, GdkEventKey* e, gpointer self) {
   if (vk == 0x12 && e->keyval != GDK_KEY_ISO_Level3_Shift) state = down ? state | GDK_MOD1_MASK : state & ~GDK_MOD1_MASK;
   d->KeyState(state);
   const HWND target = KeyTarget(n->window);
+  if (kvos::TraceOn()) {
+    char16_t name[64] = {};
+    GetClassName(target, name, 64);
+    TraceLine(std::string("desktop: key ") + (down ? "down " : "up ") + std::to_string(vk) + " (" +
+              std::to_string(e->keyval) + ") to " + kvos::ToUtf8(name));
+  }
   // The caret is where composed text goes.
   const GXTESTCARET caret = gxTestCaret();
   if (caret.exists && caret.owner)
@@ -892,6 +942,7 @@ void GtkDriver::OnCommit(GtkIMContext*, const char* text, gpointer self) {
   Native* n = d->OfWidget(d->imOwner_);
   if (!n || !text) return;
   const HWND target = KeyTarget(n->window);
+  if (kvos::TraceOn()) TraceLine(std::string("desktop: typed \"") + text + "\"");
   for (char16_t unit : kvos::ToUtf16(text)) d->Post(target, WM_CHAR, unit, 1);
 }
 
