@@ -12,7 +12,10 @@ done
 work="$(mktemp -d "${TMPDIR:-/tmp}/kvdesktop.XXXXXX")"
 server=""
 cleanup() {
-  if [ -n "$server" ]; then kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true; fi
+  if [ -n "$server" ]; then
+    kill "$server" 2>/dev/null || true
+    for _ in $(seq 50); do kill -0 "$server" 2>/dev/null || break; sleep 0.1; done
+  fi
   # KV_DESKTOP_KEEP=1 keeps the work folder (screenshots, standard error).
   if [ -z "${KV_DESKTOP_KEEP:-}" ]; then rm -rf "$work"; else echo "desktop-suite: kept $work" >&2; fi
 }
@@ -21,6 +24,7 @@ trap cleanup EXIT
 mkfifo "$work/displayfd"
 Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$work/displayfd" >"$work/xvfb.log" 2>&1 &
 server=$!
+disown "$server"  # the suite kills it itself (a lost display)
 number=""
 if ! read -r -t 20 number <"$work/displayfd" || [ -z "$number" ]; then
   echo "desktop-suite: Xvfb did not start:" >&2

@@ -46,10 +46,15 @@ def environment(name, script=None):
     return env
 
 
-def start(name, script=None):
+def start(name, script=None, settings=None):
     doc = os.path.join(WORK, name + ".kvd")
     shutil.copyfile(os.path.join(ROOT, "samples", "summer.kvd"), doc)
     env = environment(name, script)
+    if settings:
+        folder = os.path.join(env["XDG_CONFIG_HOME"], "korvaline")
+        os.makedirs(folder, exist_ok=True)
+        with open(os.path.join(folder, "BCPlumerix.cfg"), "w") as f:
+            f.write(settings)
     if os.environ.get("KV_DESKTOP_TRACE"):
         env["GX_TRACE"] = "1"
     # Standard error goes to a file: a pipe nobody reads while the program
@@ -64,10 +69,11 @@ def xdo(*args):
     return subprocess.run(["xdotool"] + [str(a) for a in args], capture_output=True, text=True, timeout=30)
 
 
-def geometry(window):
+def geometry(window, place=False):
     out = xdo("getwindowgeometry", "--shell", window).stdout
     values = dict(line.split("=", 1) for line in out.split() if "=" in line)
-    return int(values.get("WIDTH", 0)), int(values.get("HEIGHT", 0))
+    size = int(values.get("WIDTH", 0)), int(values.get("HEIGHT", 0))
+    return size + (int(values.get("X", 0)), int(values.get("Y", 0))) if place else size
 
 
 def frame_window(proc, limit=60):
@@ -205,16 +211,23 @@ if check(window is not None, "the designer shows its frame on the display"):
     check(code == 0, "the close box ends the designer once the save question is answered", "exit %r: %s" % (code, err[-800:]))
     saved = read(doc)
     check(saved != original and saved[:4] == original[:4], "the answer to the save question saved the edited document")
+    kept = read(os.path.join(env["XDG_CONFIG_HOME"], "korvaline", "BCPlumerix.cfg")).decode("utf-8", "replace")
+    place = kept[kept.find("[FrameWindow]"):].split("\n[")[0] if "[FrameWindow]" in kept else ""
+    check(all(line in place.splitlines() for line in ("Width=1280", "Height=1024", "Maximized=0")),
+          "the settings keep the frame's place and size for the next start", place)
 else:
     proc.kill()
     print(open(proc.errors, "rb").read().decode("utf-8", "replace")[-2000:])
 
-# The display going away mid-session ends the designer at once, saying so,
-# and leaves the document as it was.
-proc, doc, env = start("lost")
+# The frame stands where the settings keep it. The display going away
+# mid-session ends the designer at once, saying so, and leaves the document
+# as it was.
+proc, doc, env = start("lost", settings="[FrameWindow]\nLeft=40\nTop=30\nWidth=900\nHeight=700\n")
 original = read(doc)
 window, size = frame_window(proc)
 if check(window is not None, "a second session shows its frame"):
+    check(geometry(window, place=True) == (900, 700, 40, 30), "the frame takes the place and size the settings keep",
+          repr(geometry(window, place=True)))
     os.kill(int(os.environ["XVFB_PID"]), signal.SIGKILL)
     code = wait_exit(proc, 30)
     err = open(proc.errors, "rb").read().decode("utf-8", "replace")
