@@ -95,7 +95,5 @@ GXAPI HWND TopLevelOf(HWND window, POINT* offset);
 // coordinates.
 GXAPI HWND WindowAt(HWND top, POINT at, POINT* local);
 
-// The desktop driver (desktop/gtkdriver.cpp): null when it cannot start.
-Driver* StartDesktopDriver();
 
 }  // namespace gxw

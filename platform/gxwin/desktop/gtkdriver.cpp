@@ -28,7 +28,6 @@
 #include <vector>
 
 #include "../driver.h"
-#include "../internal.h"
 #include "gxwin/display.h"
 #include "gxwin/frameui.h"
 #include "gxwin/gxtest.h"
@@ -771,7 +770,7 @@ gboolean GtkDriver::OnButton(GtkWidget* area, GdkEventButton* e, gpointer self) 
   if (kvos::TraceOn()) {
     char16_t name[64] = {};
     GetClassName(target, name, 64);
-    TraceLine("desktop: message " + std::to_string(message) + " at " + std::to_string(local.x) + "," +
+    kvos::Trace("desktop: message " + std::to_string(message) + " at " + std::to_string(local.x) + "," +
               std::to_string(local.y) + " to " + kvos::ToUtf8(name) + " " + std::to_string(gxGetWindowId(target)));
   }
   return TRUE;
@@ -905,7 +904,7 @@ gboolean GtkDriver::OnKey(GtkWidget* top, GdkEventKey* e, gpointer self) {
   if (kvos::TraceOn()) {
     char16_t name[64] = {};
     GetClassName(target, name, 64);
-    TraceLine(std::string("desktop: key ") + (down ? "down " : "up ") + std::to_string(vk) + " (" +
+    kvos::Trace(std::string("desktop: key ") + (down ? "down " : "up ") + std::to_string(vk) + " (" +
               std::to_string(e->keyval) + ") to " + kvos::ToUtf8(name));
   }
   // The caret is where composed text goes.
@@ -942,16 +941,18 @@ void GtkDriver::OnCommit(GtkIMContext*, const char* text, gpointer self) {
   Native* n = d->OfWidget(d->imOwner_);
   if (!n || !text) return;
   const HWND target = KeyTarget(n->window);
-  if (kvos::TraceOn()) TraceLine(std::string("desktop: typed \"") + text + "\"");
+  if (kvos::TraceOn()) kvos::Trace(std::string("desktop: typed \"") + text + "\"");
   for (char16_t unit : kvos::ToUtf16(text)) d->Post(target, WM_CHAR, unit, 1);
 }
 
 }  // namespace
 
-Driver* StartDesktopDriver() {
-  auto driver = std::make_unique<GtkDriver>();
+}  // namespace gxw
+
+// The module's entry: the window library loads this module only when a
+// display is named, so a headless run never loads the toolkit.
+extern "C" GXAPI gxw::Driver* gxDesktopDriverStart() {
+  auto driver = std::make_unique<gxw::GtkDriver>();
   if (!driver->Start()) return nullptr;
   return driver.release();
 }
-
-}  // namespace gxw

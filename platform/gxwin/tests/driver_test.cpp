@@ -37,6 +37,11 @@ struct Recorder : gxw::Driver {
     log.push_back("title " + std::to_string(gxGetWindowId(w)) + " " + std::string(title.begin(), title.end()));
   }
   void Damaged(HWND top, const RECT& part) override { damage.emplace_back(top.id, part); }
+  HDC Backing(HWND) override { return backing; }
+  void Present(HWND top, const RECT& part) override {
+    log.push_back("present " + std::to_string(gxGetWindowId(top)) + " " + Rect(part));
+  }
+  HDC backing = nullptr;
   void MovePixels(HWND top, const RECT& part, int32_t dx, int32_t dy) override {
     log.push_back("move " + std::to_string(gxGetWindowId(top)) + " " + Rect(part) + " by " + std::to_string(dx) +
                   "," + std::to_string(dy));
@@ -185,6 +190,33 @@ TEST_F(DriverSeam, ScrollingMovesPixelsAndPaintsWhatTheyLeft) {
   driver_.log.clear();
   ScrollWindow(pane, 500, 0, nullptr, nullptr);  // farther than the pane: all of it
   EXPECT_EQ(driver_.Damage(), std::vector<std::string>{"1 10,20,110,80"});
+  DestroyWindow(top);
+}
+
+// A window context draws into the backing surface where the window lies,
+// nothing beyond it, and what it drew is shown when it is handed back.
+TEST_F(DriverSeam, AWindowContextDrawsIntoTheBackingSurface) {
+  HWND top = Make(HWND(), 1, RECT{0, 0, 100, 60}, 0);
+  HWND child = Make(top, 2, RECT{10, 20, 50, 40}, 0);
+  driver_.backing = Image(100, 60);
+  driver_.log.clear();
+  HDC dc = gxGetDC(child);
+  ASSERT_NE(dc, nullptr);
+  gxSetWindowExt(dc, GX_SCREEN_DPI, GX_SCREEN_DPI, nullptr);
+  HBRUSH blue = gxCreateSolidBrush(0xFF0000);
+  const RECT all{-20, -20, 200, 200};
+  gxFillRect(dc, &all, blue);
+  gxDeleteBrush(blue);
+  EXPECT_TRUE(driver_.log.empty());
+  EXPECT_EQ(gxReleaseDC(child, dc), 1);
+  EXPECT_EQ(driver_.log, std::vector<std::string>{"present 1 10,20,50,40"});
+  const struct {
+    int32_t x, y;
+    COLORREF colour;
+  } probes[] = {{10, 20, 0xFF0000}, {49, 39, 0xFF0000}, {9, 20, 0xFFFFFF}, {50, 39, 0xFFFFFF}, {10, 40, 0xFFFFFF}};
+  for (const auto& p : probes) EXPECT_EQ(gxGetPixel(driver_.backing, p.x, p.y) & 0xFFFFFF, p.colour) << p.x << "," << p.y;
+  gxDeleteDC(driver_.backing);
+  driver_.backing = nullptr;
   DestroyWindow(top);
 }
 
