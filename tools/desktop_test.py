@@ -113,16 +113,17 @@ def screenshot(window, name):
 def same_as_paint(window, proc, env, what, shown=False):
     # A blinking mark may turn between the paint and the screenshot: a
     # difference counts when it stays over three tries.
+    shot, count, first = None, -1, []
     for attempt in range(3):
         paint = settled_paint(proc, env, shown)
-        if not check(paint is not None or attempt, what + ": the program paints its frame when asked"):
-            return None
         if paint is None:
             continue
         shot = screenshot(window, what.replace(" ", "_"))
         count, first = xwdimage.differences(shot, paint)
         if count == 0:
             break
+    if not check(shot is not None, what + ": the program paints its frame when asked"):
+        return None
     check(count == 0, what + ": the screen shows the headless paint pixel for pixel",
           "%d pixels differ, first %r" % (count, first))
     return shot
