@@ -4,7 +4,8 @@
 # README's tour runs (no tests, no other tools), prints every layout of the
 # sample project to one PDF file through
 # the designer's print path, renders the sample to a PNG picture, then starts
-# the designer headless on the sample project (or on the arguments given).
+# the designer on the sample project (or on the arguments given): on the
+# display when one is named, else headless.
 # Compiler output goes to build/default/build.log; GX_TRACE=1 turns the
 # designer's trace on.
 set -euo pipefail
@@ -48,10 +49,14 @@ bash tools/print-sample.sh "$bin" "$root/samples/summer.kvd" 2 "$pdf" 2>>"$log" 
 "$bin/kvrender" --dpi 100 "$root/samples/summer.kvd" "$png" >>"$log" 2>&1 ||
   fail "rendering samples/summer.kvd to $png failed"
 
-# Without arguments the designer opens the sample project; headless, it ends
-# when nothing is left to do.
+# Without arguments the designer opens the sample project; on a display it
+# runs until it is closed, headless it ends when nothing is left to do.
 if [ "$#" -eq 0 ]; then set -- "$root/samples/summer.kvd"; fi
-echo "run: starting the designer headless on $*"
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ "${GX_HEADLESS:-}" != 1 ]; then
+  echo "run: starting the designer on the display with $* (close its window to end)"
+else
+  echo "run: starting the designer headless on $*"
+fi
 "$bin/kvl" "$@" || fail "the designer ended with an error"
 echo "run: the programs are in build/default/bin (kvl, kvrender, kvcd4ctl, kvlabelflash," \
   "kvthumbnail; the other tools with cmake --build --preset default)"

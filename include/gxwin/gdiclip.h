@@ -54,6 +54,9 @@ GXAPI HRGN gxCreatePolygonRgn(const POINT* points, int32_t count, int32_t fillMo
 GXAPI int32_t gxCombineRgn(HRGN dest, HRGN a, HRGN b, int32_t mode);
 GXAPI BOOL gxDeleteRgn(HRGN region);
 GXAPI BOOL gxPtInRegion(HRGN region, int32_t x, int32_t y);
+// Moves the region by dx, dy pixels (what then falls beyond GX_RGN_LIMIT is
+// cut off); 0 for an unknown region.
+GXAPI BOOL gxOffsetRgn(HRGN region, int32_t dx, int32_t dy);
 // The bounds of the region; an empty rectangle and GX_NULLREGION when empty.
 GXAPI int32_t gxGetRgnBox(HRGN region, RECT* rect);
 // Changes the clip of a drawing context by a region in device pixels: the

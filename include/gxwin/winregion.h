@@ -1,8 +1,7 @@
 // A window's clipping region: the part of its client area the window keeps
 // for its own drawing (what lies outside belongs to what the window hosts,
-// e.g. panels that draw themselves). The library keeps the region for the
-// window; painting does not clip to it yet, so it is read back by the
-// window's own painting and by tests.
+// e.g. panels that draw themselves). The window's paint (BeginPaint) is
+// clipped to it, where the window lies in what it paints into.
 #pragma once
 
 #include "gxwin/gdiclip.h"

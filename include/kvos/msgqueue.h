@@ -119,6 +119,22 @@ struct BusyScope {
   BusyScope& operator=(const BusyScope&) = delete;
 };
 
+// What a thread's waits watch besides its queue: a display connection.
+// Installed by the window layer for the thread that runs the desktop's
+// windows. `paint` draws what is damaged (run when no message or due timer
+// waits, before the idle work) and answers whether it drew anything;
+// `wait` takes in what arrived on the connection, blocking up to `ms`
+// milliseconds (-1: until something arrives or `wake` is called; 0: only
+// what is there); `wake` ends such a wait from any thread. With hooks the
+// wait never stalls: the program runs until it ends its loop itself.
+struct WaitHooks {
+  bool (*paint)();
+  void (*wait)(int32_t ms);
+  void (*wake)();
+};
+// Sets the calling thread's hooks (null: none, its waits as before).
+KVOSAPI void SetWaitHooks(const WaitHooks* hooks);
+
 // Drops the calling thread's queue (posted messages and timers); the next
 // use creates a fresh one. For tests and for threads that end.
 KVOSAPI void ResetQueue();

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "appentry.h"
+#include "gxwin/display.h"
+#include "gxwin/gxwin.h"
 #include "kvos/cliargs.h"
 #include "kvos/codepage.h"
 
@@ -23,8 +25,10 @@ namespace {
 const kvcli::Tool kTool = {
     "kvl",
     "usage: kvl [ITEM...]\n"
-    "The label designer. It runs headless: it opens each document ITEM, or prints as the\n"
-    "switches ask, then ends when nothing is left to do.\n"
+    "The label designer. On a display (DISPLAY or WAYLAND_DISPLAY) it shows its windows and\n"
+    "runs until it is closed; without one, or with --headless or GX_HEADLESS=1, it runs\n"
+    "headless: it opens each document ITEM, or prints as the switches ask, then ends when\n"
+    "nothing is left to do.\n"
     "Items:\n"
     "  FILE                     open a document or template\n"
     "  -p:FILE                  print a document on the current printer\n"
@@ -40,6 +44,7 @@ const kvcli::Tool kTool = {
     "  -z:DOCUMENT;PLAYLIST     open a document with a playlist exchange file\n"
     "  -w:APPLICATION           import a playlist from a media player the media manager knows\n"
     "  --                       every item after it is a FILE, even one beginning with -\n"
+    "  --headless               run headless even on a display\n"
     "  --help, --version\n"
     "Control file: root element Korvaline-Control; elements:\n"
     "  Filename                 the document or template\n"
@@ -86,6 +91,22 @@ int CheckArguments(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // "--headless" is the start's own: it is taken out before the items are
+  // read (after "--" it is a document's name like any other).
+  {
+    int kept = 1;
+    bool operands = false;
+    for (int i = 1; i < argc; ++i) {
+      if (!std::strcmp(argv[i], "--")) operands = true;
+      if (!operands && !std::strcmp(argv[i], "--headless")) {
+        gxUseHeadless();
+        continue;
+      }
+      argv[kept++] = argv[i];
+    }
+    argv[kept] = nullptr;
+    argc = kept;
+  }
   if (const int status = CheckArguments(argc, argv); status >= 0) return status;
   // The items after "--" are documents: one that begins with a minus sign
   // is handed on as "./" and its name, the same file, never a switch.

@@ -12,6 +12,7 @@
 #include "doc/layoutset.h"
 #include "doc/view.h"
 #include "gxmemman/strings.h"
+#include "gxwin/display.h"
 #include "gxwin/frameui.h"
 #include "stocks/layoutgeom.h"
 #include "stocks/stocks.h"
@@ -150,6 +151,17 @@ LRESULT BlockListProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lPara
       return 0;
     case WM_ERASEBKGND:
       return 1;  // the board paints behind the list
+    case WM_NCHITTEST: {
+      // Only the tab row is the list's: below it the folder's page shows
+      // the view, which takes the pointer there.
+      RECT list{};
+      const DOCWINSTR* record = winGetDocWin(GetParent(window));
+      const int32_t y = static_cast<int16_t>(HIWORD(lParam));
+      if (record && winRectInBoard(record->boardWindow, window, &list) && record->sheetFrame.top > list.top &&
+          y >= record->sheetFrame.top - list.top)
+        return GX_HTTRANSPARENT;
+      return GX_HTCLIENT;
+    }
     case kListClear:
       l->entries.clear();
       l->selected = -1;

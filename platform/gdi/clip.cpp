@@ -993,6 +993,30 @@ BOOL gxPtInRegion(HRGN region, int32_t x, int32_t y) {
   return Inside(region->rows[static_cast<size_t>(i)], x) ? TRUE : FALSE;
 }
 
+BOOL gxOffsetRgn(HRGN region, int32_t dx, int32_t dy) {
+  std::lock_guard<std::mutex> lock(Lock());
+  if (!IsRegion(region)) return FALSE;
+  if (region->rows.empty()) return TRUE;
+  GXRGNOBJ out;
+  out.top = region->top;
+  for (size_t i = 0; i < region->rows.size(); ++i) {
+    const int64_t y = int64_t{region->top} + static_cast<int64_t>(i) + dy;
+    std::vector<int32_t> row;
+    if (y >= -kLimit && y < kLimit) {
+      for (size_t k = 0; k + 1 < region->rows[i].size(); k += 2) {
+        const int32_t x0 = Clamp(int64_t{region->rows[i][k]} + dx), x1 = Clamp(int64_t{region->rows[i][k + 1]} + dx);
+        if (x1 > x0) Push(&row, x0, x1);
+      }
+    }
+    if (out.rows.empty() && row.empty()) continue;
+    if (out.rows.empty()) out.top = static_cast<int32_t>(y);
+    out.rows.push_back(std::move(row));
+  }
+  *region = std::move(out);
+  Trim(region);
+  return TRUE;
+}
+
 int32_t gxGetRgnBox(HRGN region, RECT* rect) {
   std::lock_guard<std::mutex> lock(Lock());
   if (!IsRegion(region) || !rect) return GX_RGN_ERROR;

@@ -2,9 +2,14 @@
 // the selected font and what is measured with it.
 #include "gdi_internal.h"
 
+#include <cairo.h>
+
+#include <atomic>
+
 #include <algorithm>
 #include <climits>
 
+#include "gxwin/gdiwindow.h"
 #include "kvos/utf.h"
 
 using namespace kvgdi;
@@ -61,8 +66,15 @@ ScreenFacts& Screen() {
   return facts;
 }
 uint64_t g_windowGets = 0;
+std::atomic<GXWINDOWSURFACEPROC> g_surfaceProc{nullptr};
+std::atomic<GXWINDOWDRAWNPROC> g_drawnProc{nullptr};
 
 }  // namespace
+
+void gxSetWindowSurfaceProcs(GXWINDOWSURFACEPROC surface, GXWINDOWDRAWNPROC drawn) {
+  g_surfaceProc.store(surface);
+  g_drawnProc.store(drawn);
+}
 
 HDC gxGetScreenDC() {
   std::lock_guard<std::mutex> lock(Lock());
@@ -104,6 +116,12 @@ int32_t gxTestLiveWindowDCs(HWND window) {
 
 HDC gxGetDC(HWND window) {
   if (!window) return nullptr;
+  // The image that shows the window, asked without the layer's lock (the
+  // window library takes its own).
+  HDC image = nullptr;
+  RECT area{};
+  const GXWINDOWSURFACEPROC source = g_surfaceProc.load();
+  const bool shown = source && source(window, &image, &area) && area.right > area.left && area.bottom > area.top;
   std::lock_guard<std::mutex> lock(Lock());
   ++g_windowGets;
   auto* dc = new GXDC;
@@ -112,16 +130,38 @@ HDC gxGetDC(HWND window) {
   dc->logPixelsX = dc->logPixelsY = GX_SCREEN_DPI;
   dc->viewportExtX = dc->viewportExtY = GX_SCREEN_DPI;
   dc->font = StockFont();
+  if (shown && IsDC(image) && image->surface &&
+      cairo_surface_get_type(image->surface) == CAIRO_SURFACE_TYPE_IMAGE) {
+    // The window's part of the image, its client's top left corner at 0,0
+    // and nothing beyond it drawn.
+    cairo_surface_t* part = cairo_surface_create_for_rectangle(image->surface, area.left, area.top,
+                                                               area.right - area.left, area.bottom - area.top);
+    if (cairo_surface_status(part) == CAIRO_STATUS_SUCCESS) {
+      dc->surface = part;
+      dc->cr = cairo_create(part);
+      dc->horzRes = area.right - area.left;
+      dc->vertRes = area.bottom - area.top;
+      ResetMatrix(dc);
+    } else {
+      cairo_surface_destroy(part);
+    }
+  }
   Contexts().insert(dc);
   return dc;
 }
 
 int32_t gxReleaseDC(HWND window, HDC dc) {
-  std::lock_guard<std::mutex> lock(Lock());
-  if (!IsDC(dc) || dc->kind != 2 || dc->window != window.id) return 0;
-  Contexts().erase(dc);
-  ReleaseDrawing(dc);
-  delete dc;
+  bool drew = false;
+  {
+    std::lock_guard<std::mutex> lock(Lock());
+    if (!IsDC(dc) || dc->kind != 2 || dc->window != window.id) return 0;
+    drew = dc->cr != nullptr;
+    Contexts().erase(dc);
+    ReleaseDrawing(dc);
+    delete dc;
+  }
+  if (drew)
+    if (const GXWINDOWDRAWNPROC drawn = g_drawnProc.load()) drawn(window);
   return 1;
 }
 

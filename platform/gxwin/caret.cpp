@@ -8,6 +8,7 @@
 #include "gxwin/gdi.h"
 #include "gxwin/gxtest.h"
 #include "gxwin/ime.h"
+#include "driver.h"
 #include "internal.h"
 
 namespace {
@@ -157,8 +158,16 @@ GXAPI BOOL gxDestroyCaret() {
 }
 
 GXAPI void gxSetIMEHeight(HWND window, int32_t height) {
-  std::lock_guard<std::mutex> hold(gLock);
-  if (gCaret.exists && window == gCaret.owner) gCaret.imeHeight = height;
+  int32_t x = 0, y = 0;
+  {
+    std::lock_guard<std::mutex> hold(gLock);
+    if (!gCaret.exists || window != gCaret.owner) return;
+    gCaret.imeHeight = height;
+    x = gCaret.x;
+    y = gCaret.y;
+  }
+  // Text being composed shows at the caret, this high.
+  gxw::CurrentDriver().ImeSpot(window, x, y, height);
 }
 
 GXAPI GXTESTCARET gxTestCaret() {

@@ -11,6 +11,7 @@
 #include "gxwin/gxwin.h"
 #include "gxwin/ime.h"
 #include "gxwin/waitcursor.h"
+#include "driver.h"
 #include "internal.h"
 
 struct GXCURSORSTR {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gxwin/waitcursor.h"
+#include "driver.h"
 #include "internal.h"
 
 namespace {
@@ -88,6 +89,7 @@ void CursorShownChanged() {
   const HCURSOR shown = gxShownCursor();
   if (gLastShown.exchange(shown) == shown) return;
   if (GXCURSORHOOK hook = gHook.load()) hook(shown);
+  CurrentDriver().CursorChanged(shown, gxWaitCursorText() != 0);
 }
 
 }  // namespace gxw

@@ -15,6 +15,7 @@
 #include "gxwin/gxstatus.h"
 #include "gxwin/gxtestframe.h"
 #include "gxwin/mdiframe.h"
+#include "driver.h"
 #include "internal.h"
 #include "kvos/msgqueue.h"
 #include "kvos/utf.h"
@@ -39,6 +40,46 @@ std::u16string g_progName;
 bool g_closing = false;  // the close query agreed; the loop is ending
 
 void Slot(const char* name) { gxw::TraceLine(std::string("slot ") + name); }
+
+// Where the frame stands on a desktop, kept in the settings store between
+// runs (in the frame's client pixels, as the desktop places it).
+constexpr const char16_t* kFramePlace = u"FrameWindow";
+
+// On a display: the frame takes the place and size the settings keep (or
+// the screen's size, no larger than the frame was made) and is shown.
+void ShowFrameOnDisplay(HWND frame) {
+  if (!gxw::OnDisplay() || !frame) return;
+  const gxw::ScreenInfo screen = gxw::CurrentDriver().Screen();
+  RECT made{};
+  GetWindowRect(frame, &made);
+  int32_t width = std::min<int32_t>(made.right - made.left, screen.width);
+  int32_t height = std::min<int32_t>(made.bottom - made.top, screen.height);
+  int32_t left = 0, top = 0;
+  const int32_t keptWidth = gxGetCfgInt(kFramePlace, u"Width", 0), keptHeight = gxGetCfgInt(kFramePlace, u"Height", 0);
+  if (keptWidth >= 200 && keptHeight >= 150 && keptWidth <= 32767 && keptHeight <= 32767) {
+    width = keptWidth;
+    height = keptHeight;
+    left = std::clamp(gxGetCfgInt(kFramePlace, u"Left", 0), -width + 50, std::max(screen.width - 50, 0));
+    top = std::clamp(gxGetCfgInt(kFramePlace, u"Top", 0), 0, std::max(screen.height - 50, 0));
+  }
+  MoveWindow(frame, left, top, std::max(width, 1), std::max(height, 1), 1);
+  SendMessage(frame, WM_SIZE, 0, static_cast<LPARAM>((static_cast<uint32_t>(height) << 16) | static_cast<uint16_t>(width)));
+  ShowWindow(frame, gxGetCfgInt(kFramePlace, u"Maximized", 0) ? SW_SHOWMAXIMIZED : SW_SHOW);
+}
+
+// ... and keeps them when the run ends.
+void KeepFramePlace(HWND frame) {
+  if (!gxw::OnDisplay() || !frame) return;
+  const bool maximized = IsZoomed(frame) != 0;
+  gxWriteCfgInt(kFramePlace, u"Maximized", maximized ? 1 : 0);
+  if (maximized || IsIconic(frame)) return;
+  RECT r{};
+  if (!GetWindowRect(frame, &r)) return;
+  gxWriteCfgInt(kFramePlace, u"Left", r.left);
+  gxWriteCfgInt(kFramePlace, u"Top", r.top);
+  gxWriteCfgInt(kFramePlace, u"Width", r.right - r.left);
+  gxWriteCfgInt(kFramePlace, u"Height", r.bottom - r.top);
+}
 
 // Once per process: any thread may ask for the program's folder first.
 void InitProgramPath() {
@@ -166,6 +207,7 @@ int32_t CloseFrame(int32_t ask) {
     Slot("appSaveState");
     g_app->saveState();
   }
+  KeepFramePlace(mnhWndFrame);
   gxCfgSave();
   PostQuitMessage(0);
   return 1;
@@ -337,6 +379,9 @@ int32_t gxInitDll(GXAPPDATA* app, HINSTANCE instance, HINSTANCE previous, const 
   if (!gxScriptFromEnvironment()) return GX_EXIT_INIT_FAILED;
   gxw::EnsureDispatcher();
   InitProgramPath();
+  // The windows show on the desktop when there is one (the choice is the
+  // program's for its run).
+  gxw::StartDriver();
   g_app = app;
   g_closing = false;
   g_itemFailed.store(false);
@@ -355,6 +400,7 @@ int32_t gxInitDll(GXAPPDATA* app, HINSTANCE instance, HINSTANCE previous, const 
     if (handed != 0) {
       gxFreeCommandLine(items);
       g_app = nullptr;
+      gxw::StopDriver();
       return handed > 0 ? GX_EXIT_OK : GX_EXIT_NOT_HANDED_OVER;
     }
   }
@@ -433,6 +479,7 @@ int32_t gxInitDll(GXAPPDATA* app, HINSTANCE instance, HINSTANCE previous, const 
       gxw::TraceLine("appInit failed");
       exitCode = GX_EXIT_INIT_FAILED;
     } else {
+      ShowFrameOnDisplay(mnhWndFrame);
       if (app->afterStart) {
         Slot("appAfterStart");
         app->afterStart();
@@ -482,5 +529,6 @@ int32_t gxInitDll(GXAPPDATA* app, HINSTANCE instance, HINSTANCE previous, const 
   gxCfgClose(exitCode != GX_EXIT_INIT_FAILED);
   gxFreeCommandLine(items);
   Teardown();
+  gxw::StopDriver();
   return exitCode;
 }

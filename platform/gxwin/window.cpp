@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "gxwin/display.h"
 #include "gxwin/dlgitems.h"
 #include "gxwin/frameui.h"
 #include "gxwin/gdi.h"
@@ -17,6 +18,7 @@
 #include "gxwin/scrollbar.h"
 #include "gxwin/winregion.h"
 #include "gxwin/propsheet.h"
+#include "driver.h"
 #include "internal.h"
 #include "kvos/clock.h"
 #include "kvos/msgqueue.h"
@@ -84,6 +86,9 @@ WNDPROC ProcOf(uint32_t id, uint32_t* queue) {
   if (queue) *queue = w->queue;
   return w->proc;
 }
+
+RECT ClientOf(const Window& w);
+void AddDamage(const Window& w, const RECT& part);
 
 LRESULT Deliver(const kvos::Msg& m) {
   WNDPROC proc = ProcOf(m.hwnd, nullptr);
@@ -155,10 +160,12 @@ HWND gxCreateWindow(const char16_t* className, const char16_t* title, uint32_t s
     if (parent) g_windows[parent.id]->children.push_back(w->id);
   }
   HWND h(w->id);
+  if (!parent) gxw::CurrentDriver().TopLevelCreated(h);
   if (w->proc(h, WM_CREATE, 0, reinterpret_cast<LPARAM>(createParam)) == -1) {
     DestroyWindow(h);
     return HWND();
   }
+  if (!parent && (style & WS_VISIBLE)) gxw::CurrentDriver().TopLevelShown(h, SW_SHOW);
   return h;
 }
 
@@ -237,11 +244,21 @@ void ApplyShow(Window& w, int32_t command) {
 }  // namespace
 
 BOOL ShowWindow(HWND window, int32_t command) {
-  std::lock_guard<std::recursive_mutex> lock(g_mutex);
-  Window* w = Lookup(window.id);
-  if (!w) return 0;
-  BOOL was = (w->style & WS_MINIMIZE) ? 1 : 0;
-  ApplyShow(*w, command);
+  BOOL was = 0;
+  bool top = false;
+  {
+    std::lock_guard<std::recursive_mutex> lock(g_mutex);
+    Window* w = Lookup(window.id);
+    if (!w) return 0;
+    was = (w->style & WS_MINIMIZE) ? 1 : 0;
+    const uint32_t before = w->style & WS_VISIBLE;
+    ApplyShow(*w, command);
+    top = w->parent == 0;
+    if (!top && before != (w->style & WS_VISIBLE)) {
+      if (Window* p = Lookup(w->parent)) AddDamage(*p, w->rect);
+    }
+  }
+  if (top) gxw::CurrentDriver().TopLevelShown(window, command);
   return was;
 }
 
@@ -249,11 +266,17 @@ BOOL BringWindowToTop(HWND window) {
   std::lock_guard<std::recursive_mutex> lock(g_mutex);
   auto it = g_windows.find(window.id);
   if (it == g_windows.end()) return 0;
+  if (!it->second->parent) {
+    gxw::CurrentDriver().TopLevelRaised(window);
+    return 1;
+  }
   auto p = g_windows.find(it->second->parent);
   if (p == g_windows.end()) return 1;
   auto& c = p->second->children;
   c.erase(std::remove(c.begin(), c.end(), window.id), c.end());
   c.push_back(window.id);
+  // What the window covers now is shown over its siblings.
+  if (gxw::OnDisplay()) AddDamage(*it->second, ClientOf(*it->second));
   return 1;
 }
 
@@ -289,6 +312,7 @@ BOOL DestroyWindow(HWND window) {
   }
   for (uint32_t k : kids) DestroyWindow(HWND(k));
   kvos::KillWindowTimers(window.id);
+  if (!w->parent) gxw::CurrentDriver().TopLevelDestroyed(window);
   gxw::ForgetTipOwner(window);
   std::lock_guard<std::recursive_mutex> lock(g_mutex);
   if (w->parent) {
@@ -347,10 +371,16 @@ int32_t GetWindowText(HWND window, char16_t* buffer, int32_t size) {
 namespace {
 
 BOOL StoreWindowText(HWND window, const char16_t* text) {
-  std::lock_guard<std::recursive_mutex> lock(g_mutex);
-  Window* w = Lookup(window.id);
-  if (!w) return 0;
-  w->text = text ? text : u"";
+  std::u16string title;
+  {
+    std::lock_guard<std::recursive_mutex> lock(g_mutex);
+    Window* w = Lookup(window.id);
+    if (!w) return 0;
+    w->text = text ? text : u"";
+    if (w->parent) return 1;
+    title = w->text;
+  }
+  gxw::CurrentDriver().TopLevelTitle(window, title);
   return 1;
 }
 
@@ -377,21 +407,33 @@ const HWND* gxGetChildren(HWND window, int32_t* count) {
   return out.data();
 }
 
+namespace {
+void Place(Window& w, const RECT& rect);
+}  // namespace
+
 void gxw::PlaceWindows(const Placement* items, size_t count) {
-  std::lock_guard<std::recursive_mutex> lock(g_mutex);
-  for (size_t i = 0; i < count; ++i) {
-    Window* w = Lookup(items[i].window.id);
-    if (!w) continue;
-    w->rect = items[i].rect;
-    if (items[i].show >= 0) ApplyShow(*w, items[i].show);
+  std::vector<std::pair<HWND, int32_t>> tops;
+  {
+    std::lock_guard<std::recursive_mutex> lock(g_mutex);
+    for (size_t i = 0; i < count; ++i) {
+      Window* w = Lookup(items[i].window.id);
+      if (!w) continue;
+      Place(*w, items[i].rect);
+      if (items[i].show >= 0) {
+        if (OnDisplay()) AddDamage(*w, ClientOf(*w));
+        ApplyShow(*w, items[i].show);
+        if (!w->parent) tops.emplace_back(items[i].window, items[i].show);
+      }
+    }
   }
+  for (const auto& [top, show] : tops) CurrentDriver().TopLevelShown(top, show);
 }
 
 BOOL MoveWindow(HWND window, int32_t x, int32_t y, int32_t width, int32_t height, BOOL /*repaint*/) {
   std::lock_guard<std::recursive_mutex> lock(g_mutex);
   Window* w = Lookup(window.id);
   if (!w) return 0;
-  w->rect = RECT{x, y, x + width, y + height};
+  Place(*w, RECT{x, y, x + width, y + height});
   return 1;
 }
 
@@ -417,6 +459,59 @@ RECT ClientOf(const Window& w) {
   const RECT in = gxw::OwnPartsInsets(w.style);
   return RECT{0, 0, std::max(0, w.rect.right - w.rect.left - in.right),
               std::max(0, w.rect.bottom - w.rect.top - in.bottom)};
+}
+
+// The top-level a window belongs to and the window's offset in its client
+// area (lock held); 0 for a window not in the table.
+uint32_t TopOf(uint32_t id, POINT* offset) {
+  POINT at{0, 0};
+  for (int depth = 0; id && depth < 256; ++depth) {
+    auto it = g_windows.find(id);
+    if (it == g_windows.end()) return 0;
+    if (!it->second->parent) {
+      if (offset) *offset = at;
+      return id;
+    }
+    at.x += it->second->rect.left;
+    at.y += it->second->rect.top;
+    id = it->second->parent;
+  }
+  return 0;
+}
+
+// On a display: a part of a window (its client coordinates) is to be shown
+// anew, so its top-level's backing surface is damaged there (lock held).
+// Headless nothing keeps an image, so nothing is damaged.
+void AddDamage(const Window& w, const RECT& part) {
+  if (!gxw::OnDisplay()) return;
+  const RECT r = Intersect(part, ClientOf(w));
+  if (Empty(r)) return;
+  // A window that is not shown, or whose parent is not, shows nothing.
+  for (const Window* c = &w; c; c = c->parent ? Lookup(c->parent) : nullptr)
+    if (!(c->style & WS_VISIBLE)) return;
+  POINT at{};
+  const uint32_t top = TopOf(w.id, &at);
+  if (!top) return;
+  gxw::CurrentDriver().Damaged(HWND(top), RECT{r.left + at.x, r.top + at.y, r.right + at.x, r.bottom + at.y});
+}
+
+// A window takes a new rectangle (lock held): on a display what it
+// covered and what it covers now are shown anew, and a top-level's native
+// window follows.
+void Place(Window& w, const RECT& rect) {
+  if (rect.left == w.rect.left && rect.top == w.rect.top && rect.right == w.rect.right &&
+      rect.bottom == w.rect.bottom)
+    return;
+  const bool shown = gxw::OnDisplay() && (w.style & WS_VISIBLE);
+  if (shown && w.parent) {
+    if (Window* p = Lookup(w.parent)) AddDamage(*p, w.rect);
+  }
+  w.rect = rect;
+  if (!w.parent) {
+    gxw::CurrentDriver().TopLevelPlaced(HWND(w.id), rect);
+  } else if (shown) {
+    if (Window* p = Lookup(w.parent)) AddDamage(*p, w.rect);
+  }
 }
 
 // Adds `part` (client coordinates) to the update area of the window and of
@@ -460,6 +555,12 @@ HDC TargetOf(uint32_t id, POINT* offset) {
       }
     auto it = g_windows.find(id);
     if (it == g_windows.end()) break;
+    if (!it->second->parent) {
+      // On a display a top-level paints into its backing surface.
+      HDC backing = gxw::CurrentDriver().Backing(HWND(id));
+      if (backing) *offset = at;
+      return backing;
+    }
     at.x += it->second->rect.left;
     at.y += it->second->rect.top;
     id = it->second->parent;
@@ -519,6 +620,7 @@ BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase) {
   Window* w = Lookup(window.id);
   if (!w) return 0;
   AddUpdate(*w, rect ? *rect : ClientOf(*w), erase != 0, 0);
+  AddDamage(*w, rect ? *rect : ClientOf(*w));
   return 1;
 }
 
@@ -530,7 +632,48 @@ BOOL ScrollWindow(HWND window, int32_t dx, int32_t dy, const RECT* rect, const R
   if (!w) return 0;
   RECT part = rect ? Intersect(*rect, ClientOf(*w)) : ClientOf(*w);
   if (clip) part = Intersect(part, *clip);
-  if (!Empty(part)) AddUpdate(*w, part, true, 0);
+  if (Empty(part)) return 1;
+  if (!gxw::OnDisplay()) {
+    AddUpdate(*w, part, true, 0);
+    return 1;
+  }
+  // On a display the pixels move within the part; what they leave is
+  // painted afresh, and so are the children there (they stay where they
+  // are while the pixels under them moved).
+  POINT at{};
+  const uint32_t top = TopOf(w->id, &at);
+  if (!top) return 1;
+  const RECT inTop{part.left + at.x, part.top + at.y, part.right + at.x, part.bottom + at.y};
+  gxw::CurrentDriver().MovePixels(HWND(top), inTop, dx, dy);
+  const RECT moved = Intersect(RECT{part.left + dx, part.top + dy, part.right + dx, part.bottom + dy}, part);
+  const RECT strips[4] = {RECT{part.left, part.top, part.right, moved.top > part.top ? moved.top : part.top},
+                          RECT{part.left, moved.bottom, part.right, part.bottom},
+                          RECT{part.left, moved.top, moved.left, moved.bottom},
+                          RECT{moved.right, moved.top, part.right, moved.bottom}};
+  if (Empty(moved)) {
+    AddUpdate(*w, part, true, 0);
+    AddDamage(*w, part);
+    return 1;
+  }
+  for (const RECT& r : strips) {
+    if (Empty(r)) continue;
+    AddUpdate(*w, r, true, 0);
+    AddDamage(*w, r);
+  }
+  for (uint32_t k : w->children) {
+    const Window* c = Lookup(k);
+    if (!c || !(c->style & WS_VISIBLE)) continue;
+    const RECT under = Intersect(c->rect, part);
+    const RECT from = Intersect(RECT{c->rect.left + dx, c->rect.top + dy, c->rect.right + dx, c->rect.bottom + dy}, part);
+    if (!Empty(under)) {
+      AddUpdate(*w, under, true, 0);
+      AddDamage(*w, under);
+    }
+    if (!Empty(from)) {
+      AddUpdate(*w, from, true, 0);
+      AddDamage(*w, from);
+    }
+  }
   return 1;
 }
 
@@ -591,6 +734,14 @@ HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
     gxSetWindowExt(dc, GX_SCREEN_DPI, GX_SCREEN_DPI, nullptr);
   }
   gxIntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
+  // A window with a region of its own (gxSetWindowRgn) paints only inside
+  // it: the region is in the window's pixels, the clip in the target's.
+  {
+    HRGN own = gxCreateRectRgn(0, 0, 0, 0);
+    if (own && gxGetWindowRgn(window, own) != GX_RGN_ERROR && gxOffsetRgn(own, offset.x, offset.y))
+      gxSelectClipRgn(dc, own);
+    if (own) gxDeleteRgn(own);
+  }
   {
     std::lock_guard<std::recursive_mutex> lock(g_mutex);
     g_open.push_back(OpenPaint{window.id, dc, level});
@@ -670,6 +821,72 @@ BOOL UpdateWindow(HWND window) {
 }
 
 void gxTestPaintInto(HWND root, HDC dc) { PrintWindow(root, dc, 0); }
+
+void gxw::PaintTopLevel(HWND top, HDC backing, const RECT* parts, int32_t count) {
+  std::shared_ptr<Window> w = Find(top);
+  if (!w || !backing) return;
+  // What no window paints shows as a fresh image does: white.
+  if (HBRUSH white = gxCreateSolidBrush(0xFFFFFF)) {
+    for (int32_t i = 0; i < count; ++i) gxFillRect(backing, &parts[i], white);
+    gxDeleteBrush(white);
+  }
+  {
+    std::lock_guard<std::recursive_mutex> lock(g_mutex);
+    g_targets.push_back(PaintTarget{top.id, backing});
+    // Everything under the damage paints again in the order the whole
+    // tree paints (parents first, siblings in z-order), so the backing
+    // surface shows what a paint of the whole tree would.
+    for (int32_t i = 0; i < count; ++i) AddUpdate(*w, parts[i], true, 0);
+  }
+  UpdateWindow(top);
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  g_targets.erase(std::remove_if(g_targets.begin(), g_targets.end(),
+                                 [&](const PaintTarget& t) { return t.root == top.id && t.dc == backing; }),
+                  g_targets.end());
+}
+
+HWND gxw::TopLevelOf(HWND window, POINT* offset) {
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  return HWND(TopOf(window.id, offset));
+}
+
+HWND gxw::WindowAt(HWND top, POINT at, POINT* local) {
+  HWND w = top;
+  POINT p = at;
+  if (!IsWindow(top)) return HWND();
+  for (int depth = 0; depth < 64; ++depth) {
+    // The shown children under the point, the last painted (topmost) first.
+    std::vector<std::pair<HWND, RECT>> under;
+    {
+      std::lock_guard<std::recursive_mutex> lock(g_mutex);
+      const Window* win = Lookup(w.id);
+      if (!win) break;
+      for (auto it = win->children.rbegin(); it != win->children.rend(); ++it) {
+        const Window* c = Lookup(*it);
+        if (c && (c->style & WS_VISIBLE) && p.x >= c->rect.left && p.x < c->rect.right && p.y >= c->rect.top &&
+            p.y < c->rect.bottom)
+          under.emplace_back(HWND(c->id), c->rect);
+      }
+    }
+    HWND hit;
+    RECT rect{};
+    for (const auto& [child, r] : under) {
+      const POINT in{p.x - r.left, p.y - r.top};
+      const LPARAM packed = static_cast<LPARAM>((static_cast<uint32_t>(static_cast<uint16_t>(in.y)) << 16) |
+                                                static_cast<uint16_t>(in.x));
+      if (SendMessage(child, WM_NCHITTEST, 0, packed) == GX_HTTRANSPARENT) continue;
+      hit = child;
+      rect = r;
+      break;
+    }
+    if (!hit) break;
+    p.x -= rect.left;
+    p.y -= rect.top;
+    w = hit;
+  }
+  if (local) *local = p;
+  return w;
+}
 
 BOOL PrintWindow(HWND root, HDC dc, uint32_t) {
   if (!IsWindow(root) || !dc) return 0;
@@ -962,6 +1179,7 @@ BOOL EnableWindow(HWND window, BOOL enable) {
     if (enable) w->style &= ~static_cast<uint32_t>(WS_DISABLED);
     else w->style |= WS_DISABLED;
   }
+  if (changed && !GetParent(window)) gxw::CurrentDriver().TopLevelEnabled(window, enable != 0);
   if (changed) SendMessage(window, WM_ENABLE, enable ? 1 : 0, 0);
   return wasDisabled ? 1 : 0;
 }

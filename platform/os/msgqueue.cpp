@@ -44,7 +44,13 @@ struct Queue {
   std::deque<std::shared_ptr<SentItem>> sent;
   std::vector<Timer> timers;
   bool busy = false;
+  const WaitHooks* hooks = nullptr;  // a display connection watched with the queue
 };
+
+// Wakes a queue whose thread may be waiting on its display connection.
+void WakeLocked(const Queue& q) {
+  if (q.hooks && q.hooks->wake) q.hooks->wake();
+}
 
 std::mutex g_mutex;
 std::condition_variable g_cv;
@@ -173,6 +179,7 @@ BOOL PostToQueue(uint32_t queueId, const Msg& msg) {
   if (!q) return 0;
   q->posted.push_back(msg);
   g_cv.notify_all();
+  WakeLocked(*q);
   return 1;
 }
 
@@ -202,6 +209,7 @@ LRESULT SendToQueue(uint32_t queueId, const Msg& msg, BOOL* ok) {
   item->msg = msg;
   target->sent.push_back(item);
   g_cv.notify_all();
+  WakeLocked(*target);
   // A sender counts as busy: the receiver's wait must not be taken for a
   // stall while a reply is owed.
   g_busyCount++;
@@ -297,6 +305,12 @@ void KillWindowTimers(uint32_t hwnd) {
 BOOL PeekMessage(Msg* out, bool remove) {
   std::unique_lock<std::mutex> lock(g_mutex);
   Queue& q = OwnQueueLocked();
+  if (const WaitHooks* hooks = q.hooks; hooks && hooks->wait) {
+    // What the display delivered meanwhile joins the queue first.
+    lock.unlock();
+    hooks->wait(0);
+    lock.lock();
+  }
   ServeSentLocked(lock, q);
   uint32_t now = TickCount();
   if (!q.posted.empty()) {
@@ -318,6 +332,13 @@ BOOL PeekMessage(Msg* out, bool remove) {
 BOOL HasPostedMessage(uint32_t first, uint32_t last) {
   std::unique_lock<std::mutex> lock(g_mutex);
   Queue& q = OwnQueueLocked();
+  if (const WaitHooks* hooks = q.hooks; hooks && hooks->wait) {
+    // Input the display delivered meanwhile counts (a drag that watches
+    // for its button's release).
+    lock.unlock();
+    hooks->wait(0);
+    lock.lock();
+  }
   ServeSentLocked(lock, q);
   for (const Msg& m : q.posted)
     if (m.message >= first && m.message <= last) return 1;
@@ -342,6 +363,34 @@ WaitResult GetMessage(Msg* out, bool haveIdleWork, bool displayTimersStall) {
       Reschedule(*t, now);
       if (out) *out = m;
       return WaitResult::Message;
+    }
+    if (const WaitHooks* hooks = q.hooks) {
+      // On a display: damage is painted before idle work, and the wait
+      // watches the connection and the queue together until the next
+      // timer; nothing stalls.
+      if (hooks->paint) {
+        lock.unlock();
+        const bool drew = hooks->paint();
+        lock.lock();
+        if (drew) continue;
+        if (!q.posted.empty() || !q.sent.empty()) continue;
+      }
+      if (haveIdleWork) {
+        // Idle work goes on only once what the display delivered is in
+        // (a drag's idle work waits for the pointer's next move).
+        lock.unlock();
+        hooks->wait(0);
+        lock.lock();
+        if (!q.posted.empty() || !q.sent.empty()) continue;
+        return WaitResult::Idle;
+      }
+      int32_t wait = -1;
+      if (Timer* next = EarliestTimerLocked(q)) wait = std::max<int32_t>(TickDiff(next->due, TickCount()), 0);
+      if (!q.posted.empty() || !q.sent.empty()) continue;
+      lock.unlock();
+      hooks->wait(wait);
+      lock.lock();
+      continue;
     }
     if (haveIdleWork) return WaitResult::Idle;
     Timer* next = EarliestTimerLocked(q);
@@ -384,6 +433,11 @@ LRESULT DispatchMessage(const Msg& msg) {
     return 0;
   }
   return CallDispatcher(msg);
+}
+
+void SetWaitHooks(const WaitHooks* hooks) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  OwnQueueLocked().hooks = hooks;
 }
 
 uint32_t TimerCount() {

@@ -138,6 +138,39 @@ TEST(GdiRegion, HugeShapesAreCutAtTheLimit) {
   gxDeleteRgn(r);
 }
 
+// Moving a region moves every span with it, keeps its kind, and cuts what
+// passes the limit; an unknown region is refused.
+TEST(GdiRegion, OffsetMovesEverySpanAndCutsAtTheLimit) {
+  HRGN ring = gxCreateRectRgn(0, 0, 10, 10);
+  HRGN hole = gxCreateRectRgn(3, 3, 7, 7);
+  gxCombineRgn(ring, ring, hole, GX_RGN_DIFF);
+  ASSERT_TRUE(gxOffsetRgn(ring, 5, -2));
+  RECT box{};
+  EXPECT_EQ(gxGetRgnBox(ring, &box), GX_COMPLEXREGION);
+  EXPECT_EQ(box.left, 5);
+  EXPECT_EQ(box.top, -2);
+  EXPECT_EQ(box.right, 15);
+  EXPECT_EQ(box.bottom, 8);
+  const struct {
+    int32_t x, y;
+    bool in;
+  } probes[] = {{5, -2, true}, {14, 7, true}, {10, 3, false}, {8, -1, true}, {4, 0, false}, {15, 0, false}};
+  for (const auto& p : probes) EXPECT_EQ(gxPtInRegion(ring, p.x, p.y) != 0, p.in) << p.x << "," << p.y;
+  // Past the limit: the part beyond is cut off, a region moved wholly
+  // beyond it is empty.
+  HRGN edge = gxCreateRectRgn(GX_RGN_LIMIT - 4, 0, GX_RGN_LIMIT, 1);
+  ASSERT_TRUE(gxOffsetRgn(edge, 2, 0));
+  EXPECT_EQ(gxGetRgnBox(edge, &box), GX_SIMPLEREGION);
+  EXPECT_EQ(box.left, GX_RGN_LIMIT - 2);
+  EXPECT_EQ(box.right, GX_RGN_LIMIT);
+  ASSERT_TRUE(gxOffsetRgn(edge, 0, 3 * GX_RGN_LIMIT));
+  EXPECT_EQ(gxGetRgnBox(edge, &box), GX_NULLREGION);
+  ASSERT_TRUE(gxOffsetRgn(edge, 1, 1));  // an empty region stays empty
+  EXPECT_EQ(gxGetRgnBox(edge, &box), GX_NULLREGION);
+  for (HRGN r : {ring, hole, edge}) gxDeleteRgn(r);
+  EXPECT_FALSE(gxOffsetRgn(ring, 1, 1));
+}
+
 // Selecting a region intersects the clip (device pixels, whatever the
 // rotation); the difference mode takes it out; a restore brings the clip
 // of the save back.

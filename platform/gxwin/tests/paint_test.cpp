@@ -4,6 +4,7 @@
 // theme's drawing.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "gxwin/gdi.h"
 #include "gxwin/gxtest.h"
 #include "gxwin/gxwin.h"
+#include "gxwin/winregion.h"
 
 namespace {
 
@@ -98,6 +100,43 @@ TEST(PaintPass, ParentsPaintFirstAndEachChildWhereItLies) {
   gxDeleteDC(dc);
   (void)hidden;
   (void)grandchild;
+  DestroyWindow(top);
+}
+
+// A window with a region of its own paints only inside it, where it lies
+// in the target; the parent shows through the rest. A region set anew
+// replaces the first, and none (null) gives the window all of itself.
+TEST(PaintPass, AWindowPaintsOnlyInsideItsRegion) {
+  HWND top = Make(HWND(), 1, RECT{0, 0, 100, 80}, 0x00FF00);
+  HWND child = Make(top, 2, RECT{10, 20, 60, 70}, 0xFF0000);
+  // The child keeps its left 20 pixels and a 10-pixel square at (30,30).
+  HRGN region = gxCreateRectRgn(0, 0, 20, 50);
+  HRGN square = gxCreateRectRgn(30, 30, 40, 40);
+  gxCombineRgn(region, region, square, GX_RGN_OR);
+  gxDeleteRgn(square);
+  ASSERT_TRUE(gxSetWindowRgn(child, region, 0));
+  struct Probe {
+    int32_t x, y;
+    COLORREF colour;
+  };
+  auto check = [&](const char* what, std::initializer_list<Probe> probes) {
+    HDC dc = Image(100, 80);
+    gxTestPaintInto(top, dc);
+    for (const Probe& p : probes) EXPECT_EQ(At(dc, p.x, p.y), p.colour) << what << " at " << p.x << "," << p.y;
+    gxDeleteDC(dc);
+  };
+  check("region", {{10, 20, 0xFF0000},
+                   {29, 69, 0xFF0000},
+                   {30, 20, 0x00FF00},   // right of the column
+                   {55, 45, 0x00FF00},   // inside the window, outside its region
+                   {40, 50, 0xFF0000},   // the square, moved with the window
+                   {49, 59, 0xFF0000},
+                   {50, 60, 0x00FF00},
+                   {5, 5, 0x00FF00}});
+  ASSERT_TRUE(gxSetWindowRgn(child, gxCreateRectRgn(40, 0, 50, 50), 1));
+  check("new region", {{10, 20, 0x00FF00}, {40, 50, 0x00FF00}, {50, 20, 0xFF0000}, {59, 69, 0xFF0000}});
+  ASSERT_TRUE(gxSetWindowRgn(child, nullptr, 1));
+  check("no region", {{10, 20, 0xFF0000}, {40, 50, 0xFF0000}, {59, 69, 0xFF0000}, {60, 70, 0x00FF00}});
   DestroyWindow(top);
 }
 

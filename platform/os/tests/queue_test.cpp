@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -267,3 +270,99 @@ TEST_F(QueueTest, WaitIsNoStallWhileAnotherThreadIsBusy) {
 }
 
 }  // namespace
+
+namespace {
+
+// A display connection as the window layer's desktop driver hooks it in:
+// what the loop asked of it, and a wait that ends when woken (or after a
+// bound, so a missed wake fails the test instead of hanging it).
+struct FakeDisplay {
+  std::mutex mutex;
+  std::condition_variable cv;
+  bool woken = false;
+  bool damaged = false;
+  std::vector<std::string> log;
+};
+FakeDisplay* g_display = nullptr;
+
+bool FakePaint() {
+  std::lock_guard<std::mutex> lock(g_display->mutex);
+  if (!g_display->damaged) return false;
+  g_display->damaged = false;
+  g_display->log.push_back("paint");
+  return true;
+}
+void FakeWait(int32_t ms) {
+  std::unique_lock<std::mutex> lock(g_display->mutex);
+  g_display->log.push_back(ms < 0 ? "wait" : ms == 0 ? "look" : "wait for a timer");
+  if (ms != 0)
+    g_display->cv.wait_for(lock, std::chrono::milliseconds(ms < 0 ? 5000 : ms), [] { return g_display->woken; });
+  g_display->woken = false;
+}
+void FakeWake() {
+  std::lock_guard<std::mutex> lock(g_display->mutex);
+  if (!g_display->log.empty() && g_display->log.back() == "wait") g_display->log.push_back("woken");
+  g_display->woken = true;
+  g_display->cv.notify_all();
+}
+const kvos::WaitHooks kFakeHooks{FakePaint, FakeWait, FakeWake};
+
+}  // namespace
+
+// On a display the loop paints damage once the queue is empty, looks at
+// the connection before idle work, waits on it until the next timer or
+// until a post from another thread wakes it, and never stalls.
+TEST_F(QueueTest, ADisplayIsWatchedWithTheQueueAndAPostWakesTheWait) {
+  kvos::UseRealClock();
+  FakeDisplay display;
+  g_display = &display;
+  kvos::SetWaitHooks(&kFakeHooks);
+  const uint32_t own = kvos::CurrentQueueId();
+  auto log = [&] {
+    std::lock_guard<std::mutex> lock(display.mutex);
+    std::vector<std::string> out;
+    out.swap(display.log);
+    return out;
+  };
+  kvos::Msg posted;
+  posted.message = 0x501;
+  kvos::Msg m;
+  // Posted messages come before the paint.
+  display.damaged = true;
+  kvos::PostToQueue(own, posted);
+  display.woken = false;
+  ASSERT_EQ(kvos::GetMessage(&m, false, true), kvos::WaitResult::Message);
+  EXPECT_EQ(m.message, 0x501u);
+  EXPECT_TRUE(log().empty());
+  // Idle work runs once the damage is painted and the connection looked at.
+  EXPECT_EQ(kvos::GetMessage(&m, true, true), kvos::WaitResult::Idle);
+  EXPECT_EQ(log(), (std::vector<std::string>{"paint", "look"}));
+  // Nothing queued, no timer, no idle work: no stall, a wait that a post
+  // from another thread ends.
+  std::thread poster([&] {
+    for (int i = 0; i < 500; ++i) {
+      {
+        std::lock_guard<std::mutex> lock(display.mutex);
+        if (!display.log.empty()) break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    kvos::Msg late;
+    late.message = 0x502;
+    kvos::PostToQueue(own, late);
+  });
+  ASSERT_EQ(kvos::GetMessage(&m, false, true), kvos::WaitResult::Message);
+  poster.join();
+  EXPECT_EQ(m.message, 0x502u);
+  EXPECT_EQ(log(), (std::vector<std::string>{"wait", "woken"}));
+  // A timer bounds the wait.
+  ASSERT_TRUE(kvos::SetWindowTimer(7, 1, 20));
+  ASSERT_EQ(kvos::GetMessage(&m, false, true), kvos::WaitResult::Message);
+  EXPECT_EQ(m.message, kvos::kMsgTimer);
+  const std::vector<std::string> waited = log();
+  ASSERT_FALSE(waited.empty());
+  EXPECT_EQ(waited.front(), "wait for a timer");
+  kvos::KillWindowTimer(7, 1);
+  kvos::SetWaitHooks(nullptr);
+  g_display = nullptr;
+}

@@ -1,0 +1,241 @@
+"""The designer on a real display, driven as a user drives it (xdotool),
+its screen read back (xwd). Run by tools/desktop-suite.sh, which starts
+and stops the X server:
+    desktop_test.py BIN_DIR SOURCE_DIR WORK_DIR
+Each check prints "ok: ..." or "FAIL: ..."; the exit status is 1 when one
+failed."""
+import ctypes
+import ctypes.util
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import time
+
+BIN, ROOT, WORK = (os.path.abspath(a) for a in sys.argv[1:4])
+sys.path.insert(0, os.path.join(ROOT, "tools"))
+import xwdimage  # noqa: E402
+
+failures = []
+
+
+def check(ok, what, detail=""):
+    print(("ok: " if ok else "FAIL: ") + what + ((" (" + detail + ")") if detail and not ok else ""))
+    if not ok:
+        failures.append(what)
+    return ok
+
+
+def environment(name, script=None):
+    home = os.path.join(WORK, name)
+    env = {k: v for k, v in os.environ.items() if k not in ("GX_HEADLESS", "GX_TRACE", "WAYLAND_DISPLAY")}
+    for sub in ("home", "config", "cache", "runtime"):
+        os.makedirs(os.path.join(home, sub), exist_ok=True)
+    os.chmod(os.path.join(home, "runtime"), 0o700)
+    env.update(HOME=os.path.join(home, "home"), XDG_CONFIG_HOME=os.path.join(home, "config"),
+               XDG_CACHE_HOME=os.path.join(home, "cache"), XDG_RUNTIME_DIR=os.path.join(home, "runtime"),
+               GX_PAINT_DUMP=os.path.join(home, "paint.png"),
+               # The toolkit's own allocations live as long as the process.
+               ASAN_OPTIONS="detect_leaks=0:abort_on_error=0")
+    if script is not None:
+        path = os.path.join(home, "answers.txt")
+        with open(path, "w") as f:
+            f.write(script)
+        env["GX_SCRIPT"] = path
+    return env
+
+
+def start(name, script=None, settings=None):
+    doc = os.path.join(WORK, name + ".kvd")
+    shutil.copyfile(os.path.join(ROOT, "samples", "summer.kvd"), doc)
+    env = environment(name, script)
+    if settings:
+        folder = os.path.join(env["XDG_CONFIG_HOME"], "korvaline")
+        os.makedirs(folder, exist_ok=True)
+        with open(os.path.join(folder, "BCPlumerix.cfg"), "w") as f:
+            f.write(settings)
+    if os.environ.get("KV_DESKTOP_TRACE"):
+        env["GX_TRACE"] = "1"
+    # Standard error goes to a file: a pipe nobody reads while the program
+    # runs could fill and stop it.
+    proc = subprocess.Popen([os.path.join(BIN, "kvl"), doc], env=env, stdout=subprocess.DEVNULL,
+                            stderr=open(os.path.join(WORK, name + ".err"), "wb"), cwd=WORK)
+    proc.errors = os.path.join(WORK, name + ".err")
+    return proc, doc, env
+
+
+def xdo(*args):
+    return subprocess.run(["xdotool"] + [str(a) for a in args], capture_output=True, text=True, timeout=30)
+
+
+def geometry(window, place=False):
+    out = xdo("getwindowgeometry", "--shell", window).stdout
+    values = dict(line.split("=", 1) for line in out.split() if "=" in line)
+    size = int(values.get("WIDTH", 0)), int(values.get("HEIGHT", 0))
+    return size + (int(values.get("X", 0)), int(values.get("Y", 0))) if place else size
+
+
+def frame_window(proc, limit=60):
+    """The largest shown window of the process, once it is up."""
+    end = time.time() + limit
+    while time.time() < end and proc.poll() is None:
+        found = xdo("search", "--onlyvisible", "--pid", proc.pid).stdout.split()
+        sized = sorted(((geometry(w), w) for w in found), reverse=True)
+        if sized and sized[0][0][0] > 100:
+            return sized[0][1], sized[0][0]
+        time.sleep(0.3)
+    return None, (0, 0)
+
+
+def settled_paint(proc, env, shown=False, limit=30):
+    """Asks the program for the headless paint of its frame once nothing
+    is left to paint and reads it: SIGUSR1 leaves the screen as the damage
+    painted it, SIGUSR2 (shown) puts that paint on the screen."""
+    path = env["GX_PAINT_DUMP"]
+    if os.path.exists(path):
+        os.remove(path)
+    proc.send_signal(signal.SIGUSR2 if shown else signal.SIGUSR1)
+    end = time.time() + limit
+    while time.time() < end and not os.path.exists(path):
+        time.sleep(0.1)
+    if not os.path.exists(path):
+        return None
+    return xwdimage.read_png(path)
+
+
+def screenshot(window, name):
+    path = os.path.join(WORK, name + ".xwd")
+    subprocess.run(["xwd", "-silent", "-id", str(window), "-out", path], check=True, timeout=30)
+    return xwdimage.read_xwd(path)
+
+
+def same_as_paint(window, proc, env, what, shown=False):
+    # A blinking mark may turn between the paint and the screenshot: a
+    # difference counts when it stays over three tries.
+    shot, count, first = None, -1, []
+    for attempt in range(3):
+        paint = settled_paint(proc, env, shown)
+        if paint is None:
+            continue
+        shot = screenshot(window, what.replace(" ", "_"))
+        count, first = xwdimage.differences(shot, paint)
+        if count == 0:
+            break
+    if not check(shot is not None, what + ": the program paints its frame when asked"):
+        return None
+    check(count == 0, what + ": the screen shows the headless paint pixel for pixel",
+          "%d pixels differ, first %r" % (count, first))
+    return shot
+
+
+class ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+
+class XEvent(ctypes.Union):
+    _fields_ = [("client", ClientMessage), ("pad", ctypes.c_long * 24)]
+
+
+def ask_to_close(window):
+    """What a window manager's close box sends: WM_DELETE_WINDOW."""
+    x11 = ctypes.CDLL(ctypes.util.find_library("X11"))
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+    x11.XFlush.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    display = x11.XOpenDisplay(None)
+    event = XEvent()
+    event.client.type = 33  # ClientMessage
+    event.client.window = window
+    event.client.message_type = x11.XInternAtom(display, b"WM_PROTOCOLS", 0)
+    event.client.format = 32
+    event.client.data[0] = x11.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+    event.client.data[1] = 0  # CurrentTime
+    x11.XSendEvent(display, window, 0, 0, ctypes.byref(event))
+    x11.XFlush(display)
+    x11.XCloseDisplay(display)
+
+
+def drag(window, start, end, steps=6):
+    xdo("mousemove", "--window", window, start[0], start[1])
+    xdo("mousedown", 1)
+    for i in range(1, steps + 1):
+        xdo("mousemove", "--window", window, start[0] + (end[0] - start[0]) * i // steps,
+            start[1] + (end[1] - start[1]) * i // steps)
+        time.sleep(0.05)
+    xdo("mouseup", 1)
+
+
+def wait_exit(proc, limit):
+    try:
+        return proc.wait(timeout=limit)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait()
+        return None
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+# A session: it shows, the screen is the headless paint, input reaches it,
+# the close box ends it through the close query.
+proc, doc, env = start("session", "box * -> 6\n")
+original = read(doc)
+window, size = frame_window(proc)
+if check(window is not None, "the designer shows its frame on the display"):
+    check(size == (1280, 1024), "the frame has the size it was made with, on a screen large enough", repr(size))
+    same_as_paint(window, proc, env, "at start")
+    # A drag moves the disc's title frame ("Summer Mix"), a double click
+    # into it and the keys typed edit it (the input method commits them).
+    # The selected frame's dotted outline turns each time it is painted, so
+    # the screen is compared with the paint it is then given.
+    drag(window, (750, 282), (790, 322))
+    xdo("mousemove", "--window", window, 760, 362)
+    xdo("click", "--repeat", 2, "--delay", 80, 1)
+    xdo("type", "--delay", 60, "xyz")
+    after = same_as_paint(window, proc, env, "after input", shown=True)
+    opened = xwdimage.read_xwd(os.path.join(WORK, "at_start.xwd"))
+    if after:
+        check(xwdimage.differences(opened, after)[0] > 0, "the drag and the keys changed what the screen shows")
+    ask_to_close(int(window))
+    code = wait_exit(proc, 60)
+    err = open(proc.errors, "rb").read().decode("utf-8", "replace")
+    check(code == 0, "the close box ends the designer once the save question is answered", "exit %r: %s" % (code, err[-800:]))
+    saved = read(doc)
+    check(saved != original and saved[:4] == original[:4], "the answer to the save question saved the edited document")
+    kept = read(os.path.join(env["XDG_CONFIG_HOME"], "korvaline", "BCPlumerix.cfg")).decode("utf-8", "replace")
+    place = kept[kept.find("[FrameWindow]"):].split("\n[")[0] if "[FrameWindow]" in kept else ""
+    check(all(line in place.splitlines() for line in ("Width=1280", "Height=1024", "Maximized=0")),
+          "the settings keep the frame's place and size for the next start", place)
+else:
+    proc.kill()
+    print(open(proc.errors, "rb").read().decode("utf-8", "replace")[-2000:])
+
+# The frame stands where the settings keep it. The display going away
+# mid-session ends the designer at once, saying so, and leaves the document
+# as it was.
+proc, doc, env = start("lost", settings="[FrameWindow]\nLeft=40\nTop=30\nWidth=900\nHeight=700\n")
+original = read(doc)
+window, size = frame_window(proc)
+if check(window is not None, "a second session shows its frame"):
+    check(geometry(window, place=True) == (900, 700, 40, 30), "the frame takes the place and size the settings keep",
+          repr(geometry(window, place=True)))
+    os.kill(int(os.environ["XVFB_PID"]), signal.SIGKILL)
+    code = wait_exit(proc, 30)
+    err = open(proc.errors, "rb").read().decode("utf-8", "replace")
+    check(code == 5, "a lost display ends the designer with status 5", "exit %r" % code)
+    check("the display went away" in err, "standard error says the display went away", err[-400:])
+    check(read(doc) == original, "the document is left as it was")
+else:
+    proc.kill()
+
+sys.exit(1 if failures else 0)
