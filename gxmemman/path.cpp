@@ -759,7 +759,4 @@ BOOL gxIsFileShortcut(GXSTR path, GXSTR out) {
   return 1;
 }
 
-// There is no recent-documents list the designer is bound to here; the
-// desktop's own list is filled by the file managers and dialogs that open
-// files.
-void gxAddToDocList(GXCSTR) {}
+// gxAddToDocList: recentdocs.cpp.

@@ -84,4 +84,9 @@ GXAPI BOOL gxFileHasApplicationMapped(GXCSTR path);
 // Shell services. Shortcuts are symbolic links.
 GXAPI void gxGetFileTitle(GXCSTR path, GXSTR out);
 GXAPI BOOL gxIsFileShortcut(GXSTR path, GXSTR out);
+// Adds the file to the desktop's recent-documents list (recently-used.xbel
+// in $XDG_DATA_HOME, else ~/.local/share), replacing the entry this
+// program made for it before and keeping everything other programs wrote.
+// A list that cannot be read as one is left as it is; every failure is
+// told on standard error.
 GXAPI void gxAddToDocList(GXCSTR path);

@@ -27,3 +27,10 @@ GXAPI int32_t gxMailSendDocs(const char16_t* path, const char16_t* name);
 // a shell and waited for). Only an http or https address with a host and
 // no blanks or control characters is opened; 1 when the browser took it.
 GXAPI int32_t gxLaunchBrowser(const char16_t* url);
+// Shows help: the page of the help topic in force ("help/<topic>.html"
+// in the program folder), else the help's index ("help/index.html"),
+// opened by the desktop ("xdg-open", the path as one argument, no shell).
+// 1 when the desktop took it; 0 when there is no such page or the opener
+// failed, the cause on standard error. The mode is not looked at: every
+// help request shows the topic in force.
+GXAPI int32_t gxShowHelp(HWND window, int32_t mode);

@@ -5,6 +5,5 @@
 #include "doc/frameservices.h"
 #include "doc/view.h"
 
-int32_t gxShowHelp(HWND, int32_t) { return 0; }
 int32_t gxPopupIsEnabled() { return 0; }
 

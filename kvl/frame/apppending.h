@@ -33,8 +33,7 @@ int32_t artCollageAvailable(VIEWSTR* view);
 // Adaptive designs: the design-tool buttons of the control strips enabled
 // from a tool permission mask (0: no control strip exists to tell).
 int32_t mfEnableStripButtons(VIEWSTR* view, uint32_t mask);
-// Window library: help for a window (0: no help viewer); pop-up help
-// switched on (0: off); mail available (0: no).
-int32_t gxShowHelp(HWND window, int32_t mode);
+// Window library: pop-up help switched on (0: off); mail available (0:
+// no). (Help itself: gxwin/shellsvc.h.)
 int32_t gxPopupIsEnabled();
 int32_t gxMailEnabled();

@@ -1,5 +1,5 @@
-// Frame services: messages to every document window, the browser test and
-// the mail hand-off.
+// Frame services: messages to every document window, the browser test, the
+// mail hand-off and help.
 #include "gxwin/shellsvc.h"
 
 #include <spawn.h>
@@ -13,7 +13,11 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
+#include "gxwin/frameui.h"
 #include "internal.h"
+#include "kvos/trace.h"
 #include "kvos/utf.h"
 
 extern char** environ;
@@ -148,4 +152,44 @@ int32_t gxLaunchBrowser(const char16_t* url) {
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 1 : 0;
+}
+
+int32_t gxShowHelp(HWND, int32_t) {
+  // The page of the help topic in force, else the help's index, from the
+  // help folder beside the program.
+  const std::string folder = kvos::ToUtf8(gxProgPath() ? gxProgPath() : u"") + "help/";
+  const int32_t topic = gxGetHelpTopic();
+  std::string page;
+  for (const std::string& name : {std::to_string(topic) + ".html", std::string("index.html")}) {
+    struct stat st{};
+    if (stat((folder + name).c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+      page = folder + name;
+      break;
+    }
+  }
+  if (page.empty()) {
+    std::fprintf(stderr, "help: no page for topic %d and no index in %s\n", static_cast<int>(topic), folder.c_str());
+    return 0;
+  }
+  if (!gxIsBrowserAvailable()) {
+    std::fprintf(stderr, "help: %s cannot be shown: the desktop's opener (xdg-open) was not found\n", page.c_str());
+    return 0;
+  }
+  kvos::Trace("help: open " + page);
+  // The page goes as one argument, no shell between.
+  std::string prog = "xdg-open";
+  char* argv[] = {prog.data(), page.data(), nullptr};
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0) {
+    std::fprintf(stderr, "help: xdg-open could not be started for %s\n", page.c_str());
+    return 0;
+  }
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0)
+    if (errno != EINTR) return 0;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "help: the desktop could not open %s\n", page.c_str());
+    return 0;
+  }
+  return 1;
 }

@@ -57,6 +57,19 @@ TEST(DesktopFiles, TheDocumentTypeClaimsDocumentsAndNoOtherFileOfTheContainer) {
     ASSERT_NE(type.find("standard::content-type:"), std::string::npos) << type;
     EXPECT_EQ(type.find("application/x-korvaline-project") != std::string::npos, c.claimed) << type;
   }
+  // A template is the same container: its name tells it from a document.
+  const struct {
+    const char* name;
+    const char* type;
+  } named[] = {{"cover.kvt", "application/x-korvaline-template"}, {"cover.kvd", "application/x-korvaline-project"}};
+  for (const auto& n : named) {
+    const std::string file = dir + "/" + n.name;
+    fs::copy_file(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd", file, fs::copy_options::overwrite_existing);
+    const std::string type = Output("XDG_DATA_HOME='" + data + "' XDG_DATA_DIRS='" + dir +
+                                    "/none' gio info -a standard::content-type '" + file + "' 2>&1");
+    EXPECT_NE(type.find(std::string("standard::content-type: ") + n.type + "\n"), std::string::npos)
+        << n.name << ": " << type;
+  }
 }
 
 // The shipped sample projects carry the picture a save gives them, so the

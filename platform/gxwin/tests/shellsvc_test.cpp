@@ -10,7 +10,9 @@
 #include <iterator>
 #include <string>
 
+#include "gxwin/frameui.h"
 #include "gxwin/shellsvc.h"
+#include "kvos/utf.h"
 #include "kvtest.h"
 
 namespace {
@@ -96,6 +98,53 @@ TEST_F(SearchPath, OnlyWebAddressesAreHandedToTheBrowser) {
   std::ifstream in(log);
   std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(all, "1:https://example.com/help?x=1\n1:HTTP://example.com\n");
+}
+
+}  // namespace
+
+namespace {
+
+// Help opens the topic's page by the desktop's opener, the path as one
+// argument; a topic without a page and a help folder without an index
+// open nothing and say why.
+TEST_F(SearchPath, HelpOpensTheTopicsPage) {
+  const std::string dir = kvtest::NewTempDir(), log = dir + "/opened";
+  {
+    std::ofstream(dir + "/xdg-open") << "#!/bin/sh\necho \"$#:$1\" >> '" << log << "'\n";
+  }
+  ASSERT_EQ(chmod((dir + "/xdg-open").c_str(), 0755), 0);
+  setenv("PATH", (dir + ":/usr/bin:/bin").c_str(), 1);
+  // The help folder beside the test program, with one page of a topic no
+  // other test uses.
+  const std::string help = kvos::ToUtf8(gxProgPath()) + "help";
+  mkdir(help.c_str(), 0755);
+  const std::string page = help + "/917363.html";
+  const std::string index = help + "/index.html";
+  const bool hadIndex = access(index.c_str(), F_OK) == 0;
+  std::ofstream(page) << "<p>topic</p>";
+  const int32_t before = gxSetHelpTopic(917363);
+  EXPECT_EQ(gxShowHelp(nullptr, 1), 1);
+  gxSetHelpTopic(917364);
+  testing::internal::CaptureStderr();
+  const int32_t shown = gxShowHelp(nullptr, 1);
+  const std::string err = testing::internal::GetCapturedStderr();
+  if (!hadIndex) {
+    EXPECT_EQ(shown, 0);
+    EXPECT_NE(err.find("no page for topic 917364"), std::string::npos) << err;
+  }
+  // Without the opener nothing is shown.
+  gxSetHelpTopic(917363);
+  setenv("PATH", "/nonexistent", 1);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(gxShowHelp(nullptr, 1), 0);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("xdg-open"), std::string::npos);
+  gxSetHelpTopic(before);
+  unlink(page.c_str());
+  rmdir(help.c_str());
+  std::ifstream in(log);
+  std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(all.substr(0, all.find('\n') + 1), "1:" + page + "\n");
+  if (!hadIndex) EXPECT_EQ(all, "1:" + page + "\n");
 }
 
 }  // namespace
