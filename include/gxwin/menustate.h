@@ -1,5 +1,6 @@
 // Menu item states and edits: enabled, checked, texts, deleted and appended
-// items. Nothing is drawn in this build; callers and tests read the state.
+// items. The menu bar draws them (gxwin/menubar.h); callers and tests read
+// them here.
 #pragma once
 
 #include <cstdint>

@@ -12,6 +12,7 @@
 #include "stocks/sheetpreview.h"
 #include "stocks/stocks.h"
 #include "stocks/templatemru.h"
+#include "windows/docrec.h"
 #include "windows/docwindow.h"
 #include "windows/shell.h"
 #include "windows/winerror.h"
@@ -75,6 +76,8 @@ int32_t appRegisterClasses(HINSTANCE instance, HINSTANCE previous, int32_t /*sho
     g_mainMenu = gxLoadMenu(instance, kMainMenu);
     appPrepareMenu(nullptr, g_mainMenu);
     g_windowMenu = appFindWindowMenu(g_mainMenu);
+    // Label documents show the main menu while they are active.
+    winSetLabelMenus(g_mainMenu, g_windowMenu);
   }
   if (!g_databaseMenu) g_databaseMenu = gxLoadMenu(instance, kDatabaseMenu);
   // 3. The media manager; without it the media features stay off.
@@ -136,6 +139,7 @@ void appFreeFrameResources() {
 }
 
 void appFreeMenus() {
+  winSetLabelMenus(nullptr, nullptr);
   DestroyMenu(g_mainMenu);
   DestroyMenu(g_databaseMenu);
   g_mainMenu = g_windowMenu = g_databaseMenu = nullptr;

@@ -225,8 +225,19 @@ int32_t winPixelDy() {
 }
 
 GXBRUSHOBJ* winBoardBrush() { return winShell()->boardBrush; }
-GXMENUOBJ* winLabelDocumentMenu() { return nullptr; }
-GXMENUOBJ* winLabelWindowMenu() { return nullptr; }
+namespace {
+// The main menu and its Window sub-menu the frame loaded at start: every
+// label document shows them while it is active.
+GXMENUOBJ* g_labelMenu = nullptr;
+GXMENUOBJ* g_labelWindowMenu = nullptr;
+}  // namespace
+
+GXMENUOBJ* winLabelDocumentMenu() { return g_labelMenu; }
+GXMENUOBJ* winLabelWindowMenu() { return g_labelWindowMenu; }
+void winSetLabelMenus(GXMENUOBJ* menu, GXMENUOBJ* windowMenu) {
+  g_labelMenu = menu;
+  g_labelWindowMenu = menu ? windowMenu : nullptr;
+}
 namespace {
 GXACCEL* g_programAccelerators = nullptr;
 }  // namespace

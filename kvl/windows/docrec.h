@@ -97,6 +97,8 @@ int32_t winPixelDy();
 GXBRUSHOBJ* winBoardBrush();
 GXMENUOBJ* winLabelDocumentMenu();
 GXMENUOBJ* winLabelWindowMenu();
+// The frame hands over the menus it loaded (null when it frees them).
+void winSetLabelMenus(GXMENUOBJ* menu, GXMENUOBJ* windowMenu);
 // The program's accelerator table, which every new document takes (the
 // frame loads it at start and hands it over; null before that).
 GXACCEL* winProgramAccelerators();

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "gxwin/ctlstrip.h"
+#include "gxwin/menubar.h"
 #include "gxwin/menustate.h"
 #include "internal.h"
 
@@ -20,21 +21,17 @@ int32_t g_helpTopic = 0;
 }  // namespace
 
 void mnSetMenu(GXMENUOBJ* menu, GXMENUOBJ* windowMenu, int32_t /*flags*/) {
+  const bool changed = menu != g_menu || windowMenu != g_windowMenu;
   g_menu = menu;
   g_windowMenu = windowMenu;
+  if (changed) gxMenuBarUpdate();
 }
 
 GXMENUOBJ* gxTestOpenMenu(int32_t position) {
   if (!g_menu || position < 0) return nullptr;
   GXMENUOBJ* sub = GetSubMenu(g_menu, position);
   if (!sub) return nullptr;
-  const WPARAM menu = reinterpret_cast<WPARAM>(sub);
-  if (IsWindow(mnhWndFrame)) SendMessage(mnhWndFrame, WM_INITMENUPOPUP, menu, position);
-  if (IsWindow(mnhWndMDIClient)) {
-    HWND active(static_cast<uint32_t>(SendMessage(mnhWndMDIClient, WM_MDIGETACTIVE, 0, 0)));
-    if (IsWindow(active)) SendMessage(active, WM_INITMENUPOPUP, menu, position);
-  }
-  return sub;
+  return gxMenuBarInitPopup(sub, position);
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "gxwin/frameui.h"
+#include "gxwin/menubar.h"
 #include "gxwin/gxres.h"
 
 struct GXACCEL {
@@ -86,6 +87,9 @@ void gxWantKeyWords(HWND window, BOOL want) {
 BOOL gxKeyPress(HWND window, uint32_t message, WPARAM virtualKey, LPARAM lParam) {
   if ((message != WM_KEYDOWN && message != WM_SYSKEYDOWN) || !IsWindow(window)) return 0;
   const uint32_t word = gxKeyWord(static_cast<uint32_t>(virtualKey), message == WM_SYSKEYDOWN);
+  // An open menu, or the menu bar entered, takes every key; Alt, F10 and
+  // Alt with a title's letter enter it.
+  if (gxMenuBarKey(message, static_cast<uint32_t>(virtualKey), word)) return 1;
   // The frame's shortcuts first: the command goes where a menu choice goes.
   if (const uint32_t command = gxAcceleratorCommand(mnGetAccel(), word); command && IsWindow(mnhWndFrame)) {
     SendMessage(mnhWndFrame, WM_COMMAND, MAKEWPARAM(command, 1), 0);

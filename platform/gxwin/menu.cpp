@@ -1,6 +1,6 @@
-// Menus as in-memory trees built from the menu resources. Nothing is shown
-// in this build: callers and tests read the items, their commands, texts
-// and states.
+// Menus as in-memory trees built from the menu resources: the menu bar
+// (menubar.cpp) shows them; callers and tests read the items, their
+// commands, texts and states.
 #include <atomic>
 #include <memory>
 #include <mutex>

@@ -1,4 +1,4 @@
-// The in-memory menu tree the menu functions share (not installed).
+// The in-memory menu tree the menu functions and the menu bar share.
 #pragma once
 
 #include <memory>
@@ -22,6 +22,7 @@ struct GXMENUOBJ {
     bool separator = false;
     bool disabled = false;
     bool checked = false;
+    bool windowList = false;  // listed by the Window menu, made afresh
     std::unique_ptr<GXMENUOBJ> popup;
   };
   std::vector<Item> items;

@@ -12,6 +12,7 @@
 
 #include "gxwin/frameui.h"
 #include "gxwin/gxtest.h"
+#include "gxwin/menubar.h"
 #include "gxwin/gxstatus.h"
 #include "gxwin/gxtestframe.h"
 #include "gxwin/mdiframe.h"
@@ -349,6 +350,9 @@ void mnSizeMDIRect() {
   if (!mnhWndFrame || !mnhWndMDIClient) return;
   RECT rc{};
   GetClientRect(mnhWndFrame, &rc);
+  // The menu bar along the top; the strips and the MDI area below it.
+  gxMenuBarPlace(rc.right - rc.left);
+  rc.top += gxMenuBarHeight();
   if (g_app && g_app->themeControlStrips) {
     RECT* r = g_app->themeControlStrips(&rc);
     if (r && r != &rc) rc = *r;

@@ -14,6 +14,7 @@
 #include "gxwin/frameui.h"
 #include "gxwin/gdi.h"
 #include "gxwin/keys.h"
+#include "gxwin/menubar.h"
 #include "gxwin/gxtest.h"
 #include "gxwin/scrollbar.h"
 #include "gxwin/winregion.h"
@@ -96,6 +97,8 @@ LRESULT Deliver(const kvos::Msg& m) {
   // A key press takes the key path: the frame's shortcuts come first.
   if (m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN)
     return gxKeyPress(HWND(m.hwnd), m.message, m.wParam, m.lParam);
+  // A press outside the open menus closes them and goes no further.
+  if (gxMenuBarMouse(HWND(m.hwnd), m.message)) return 0;
   return proc(HWND(m.hwnd), m.message, m.wParam, m.lParam);
 }
 

@@ -18,7 +18,12 @@
 // pop-up menu), "popup-pick N": the next pop-up menu opened is answered
 // with its item of command N, and "window ID: ACTIONS": the open modeless
 // dialog ID (Insert Symbol 2132, Insert Field 2133) acted on in the words
-// of a GX_SCRIPT step ("window 2132: press 1"). The dumps are printed, followed by
+// of a GX_SCRIPT step ("window 2132: press 1"). The frame's menu bar:
+// "menu-key K [alt]" presses key K (a letter or a virtual-key number) on
+// the frame, with Alt held when asked; "menu-click X Y" clicks at a point
+// of the frame's client area (the bar, the menu open there, or elsewhere);
+// "menu-state" prints "menu hot H depth D" and the open menu's items
+// ("menu item I COMMAND [greyed] [checked] [selected] TEXT"). The dumps are printed, followed by
 // the rectangle of every object of the frame's page ("object I TYPE x y w
 // h"). With IMAGE the frame's page is painted into that PNG file at 100
 // dpi after the script, as the screen shows it ("png IMAGE" is printed).
@@ -54,6 +59,9 @@
 #include "gxwin/gdi.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxtest.h"
+#include "gxwin/keys.h"
+#include "gxwin/menubar.h"
+#include "gxwin/menustate.h"
 #include "kvos/codepage.h"
 #include "data/odbc.h"
 #include "kvos/fileio.h"
@@ -258,7 +266,7 @@ const kvcli::Tool kTool = {
     "Starts the designer headless on the project FILE, puts the caret at the start of its N-th\n"
     "text frame (0: the first) and runs the text and object commands of the file SCRIPT and its\n"
     "own lines (view-command N, view-click, view-drag, view-right-click, popup-pick N,\n"
-    "window ID: ACTIONS, view-state), printing its dumps and the rectangle of every object\n"
+    "window ID: ACTIONS, view-state, menu-key K [alt], menu-click X Y, menu-state), printing its dumps and the rectangle of every object\n"
     "of the frame's page.\n"
     "  --frame N    the text frame, counted over the pages in order from 0\n"
     "  --png IMAGE  paint the frame's page into that PNG file at 100 dpi after the script\n"
@@ -428,6 +436,92 @@ int main(int argc, char** argv) {
         }
       }
       if (!valid) ok = 0;
+      blockStart = lineNumber + 1;
+      continue;
+    }
+    if (line.rfind("menu-key ", 0) == 0 || line.rfind("menu-click ", 0) == 0 || line == "menu-state" ||
+        line == "menu-state\r") {
+      // The user at the frame's menu bar: a key pressed on the frame
+      // ("menu-key K [alt]", K a letter or a virtual-key number), a click
+      // at a point of the frame's client area (on the bar, an open menu or
+      // anywhere else), and the menu open now printed with its items.
+      flush();
+      std::istringstream words(line);
+      std::string verb, word;
+      words >> verb;
+      std::vector<std::string> args;
+      while (words >> word) args.push_back(word);
+      bool valid = true;
+      auto number = [&](const std::string& w, long lo, long hi) {
+        char* end = nullptr;
+        errno = 0;
+        const long n = std::strtol(w.c_str(), &end, 10);
+        if (w.empty() || *end || errno || n < lo || n > hi) valid = false;
+        return n;
+      };
+      if (ok && verb == "menu-state") {
+        valid = args.empty();
+        const GXTESTMENUBAR bar = gxTestMenuBar();
+        char said[128];
+        std::snprintf(said, sizeof said, "menu hot %d depth %d\n", bar.hot, bar.depth);
+        out += said;
+        for (int32_t i = 0; valid && bar.menu && i < GetMenuItemCount(bar.menu); ++i) {
+          char16_t text[128] = {};
+          gxGetMenuString(bar.menu, i, text, 128);
+          const uint32_t state = GetMenuState(bar.menu, static_cast<uint32_t>(i), MF_BYPOSITION);
+          std::snprintf(said, sizeof said, "menu item %d %u%s%s%s ", i, GetMenuItemID(bar.menu, i),
+                        (state & MF_GRAYED) ? " greyed" : "", (state & MF_CHECKED) ? " checked" : "",
+                        i == bar.selected ? " selected" : "");
+          out += said + kvos::ToUtf8(text) + "\n";
+        }
+      } else if (ok && verb == "menu-key") {
+        const bool alt = args.size() == 2 && args[1] == "alt";
+        valid = args.size() == 1 || alt;
+        long key = 0;
+        if (valid && args[0].size() == 1 && std::isalnum(static_cast<unsigned char>(args[0][0])))
+          key = std::toupper(static_cast<unsigned char>(args[0][0]));
+        else if (valid)
+          key = number(args[0], 1, 0xFE);
+        if (valid) {
+          gxSetKeyState(0x12, alt);
+          PostMessage(mnhWndFrame, alt ? WM_SYSKEYDOWN : WM_KEYDOWN, static_cast<WPARAM>(key), 0);
+          gxPump();
+          gxSetKeyState(0x12, 0);
+        }
+      } else if (ok && verb == "menu-click") {
+        valid = args.size() == 2;
+        POINT p{valid ? static_cast<int32_t>(number(args[0], 0, 0x7FFF)) : 0,
+                valid ? static_cast<int32_t>(number(args[1], 0, 0x7FFF)) : 0};
+        if (valid) {
+          ClientToScreen(mnhWndFrame, &p);
+          // The open menu under the point, else the bar, else the MDI area.
+          const GXTESTMENUBAR bar = gxTestMenuBar();
+          HWND target = mnhWndMDIClient;
+          RECT r{};
+          if (IsWindow(bar.bar) && GetWindowRect(bar.bar, &r)) {
+            POINT q{0, 0};
+            ClientToScreen(bar.bar, &q);
+            if (p.x >= q.x && p.y >= q.y && p.x < q.x + r.right - r.left && p.y < q.y + r.bottom - r.top) target = bar.bar;
+          }
+          if (IsWindow(bar.drop) && GetWindowRect(bar.drop, &r) && p.x >= r.left && p.y >= r.top && p.x < r.right &&
+              p.y < r.bottom)
+            target = bar.drop;
+          POINT origin{0, 0};
+          ClientToScreen(target, &origin);
+          const LPARAM at = MAKELPARAM(static_cast<uint16_t>(p.x - origin.x), static_cast<uint16_t>(p.y - origin.y));
+          PostMessage(target, WM_LBUTTONDOWN, 1, at);
+          PostMessage(target, WM_LBUTTONUP, 0, at);
+          gxPump();
+        }
+      }
+      if (ok && !valid)
+        std::fprintf(stderr, "kvedit: %s: line %d: bad \"%s\"\n", scriptFile.c_str(), lineNumber, line.c_str());
+      if (!valid) ok = 0;
+      if (ok && !designer.Alive()) {
+        std::fprintf(stderr, "kvedit: %s: line %d: the document window closed\n", scriptFile.c_str(), lineNumber);
+        std::fputs(out.c_str(), stdout);
+        return 1;
+      }
       blockStart = lineNumber + 1;
       continue;
     }

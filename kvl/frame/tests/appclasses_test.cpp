@@ -9,6 +9,7 @@
 #include "frametest.h"
 #include "gxwin/gxres.h"
 #include "stocks/templatemru.h"
+#include "windows/docrec.h"
 #include "windows/docwindow.h"
 
 namespace {
@@ -62,6 +63,9 @@ TEST(FrameMenus, RegisteredAtStartAndFreedAtTheEnd) {
   gxGetMenuString(appMainMenu(), 8, text, 32);
   EXPECT_EQ(std::u16string(text), u"&Window");
   EXPECT_EQ(GetSubMenu(appMainMenu(), 8), window);
+  // Label documents show the main menu and its Window sub-menu.
+  EXPECT_EQ(winLabelDocumentMenu(), appMainMenu());
+  EXPECT_EQ(winLabelWindowMenu(), window);
   EXPECT_NE(appDatabaseMenu(), nullptr);
   EXPECT_NE(appSmallFont(), nullptr);
   EXPECT_NE(appTextCursor(), nullptr);
@@ -79,6 +83,8 @@ TEST(FrameMenus, RegisteredAtStartAndFreedAtTheEnd) {
   EXPECT_EQ(appMainMenu(), nullptr);
   EXPECT_EQ(appWindowMenu(), nullptr);
   EXPECT_EQ(appDatabaseMenu(), nullptr);
+  EXPECT_EQ(winLabelDocumentMenu(), nullptr);
+  EXPECT_EQ(winLabelWindowMenu(), nullptr);
   gxCfgClose(0);
 }
 

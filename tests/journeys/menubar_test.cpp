@@ -1,0 +1,113 @@
+// Journey: the designer's menu bar used with the keys and the mouse on the
+// sample project (kvedit opens it as kvl does, under the frame). File opens
+// by its letter and by a click, the arrows walk to Edit, View and Format,
+// a click elsewhere closes the menu; View's Fit to Window is checked while
+// the view fits and not once it is zoomed out, as its rule says; and Set
+// Grid chosen from the menu with the keys saves the same project bytes as
+// the command given directly (and other bytes than without it).
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "kvtest.h"
+
+namespace {
+
+std::string Bin(const std::string& name) { return std::string(KV_BIN_DIR) + "/" + name; }
+
+struct EditRun {
+  int status = -1;
+  std::string out, err;
+};
+
+// kvedit on a copy of the sample project with `script`, the grid dialog
+// answered, the project saved as `saved`.
+EditRun Edit(const std::string& dir, const std::string& name, const std::string& script, const std::string& saved) {
+  kvtest::WriteFile(dir + "/summer.kvd", kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd"));
+  kvtest::WriteFile(dir + "/" + name + ".txt", script);
+  kvtest::WriteFile(dir + "/answers.txt", "dialog 2032: set 0 600; set 1 450; ok\n");
+  const std::string command = "cd '" + dir + "' && GX_SCRIPT=answers.txt timeout 300 " + Bin("kvedit") +
+                              " summer.kvd " + name + ".txt " + saved + " --frame 21 >" + name + ".out 2>" + name +
+                              ".err";
+  EditRun r;
+  const int status = std::system(command.c_str());
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.out = kvtest::ReadFile(dir + "/" + name + ".out");
+  r.err = kvtest::ReadFile(dir + "/" + name + ".err");
+  return r;
+}
+
+// The "menu ..." lines of a run, split at each "menu hot" line: one block
+// per menu-state.
+std::vector<std::vector<std::string>> States(const std::string& out) {
+  std::vector<std::vector<std::string>> states;
+  std::istringstream lines(out);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line.rfind("menu hot ", 0) == 0) states.emplace_back();
+    if (line.rfind("menu ", 0) == 0 && !states.empty()) states.back().push_back(line);
+  }
+  return states;
+}
+
+TEST(MenuBarJourney, MenusOpenedByKeysAndClicksAndACommandChosen) {
+  const std::string dir = kvtest::NewTempDir("menubar");
+  // A title's text starts 7 pixels into its cell, so x 3 of the bar (20
+  // high) is on the first title whatever the face.
+  const std::string menus =
+      "menu-key F alt\n"  // File by its letter
+      "menu-state\n"
+      "menu-key 27\n"
+      "menu-key 27\n"
+      "menu-click 3 10\n"  // File by a click
+      "menu-key 39\n"      // Right: Edit
+      "menu-state\n"
+      "menu-key 39\n"  // View
+      "menu-state\n"
+      "menu-key 39\n"  // Format
+      "menu-state\n"
+      "menu-click 300 500\n"  // on the MDI area: closes
+      "menu-state\n"
+      "view-command 146\n"  // zoomed out
+      "menu-key V alt\n"
+      "menu-state\n"
+      "menu-key 40\n"  // down to Set Grid
+      "menu-key 13\n"  // chosen
+      "menu-state\n";
+  const EditRun viaMenu = Edit(dir, "menus", menus, "menus.kvd");
+  ASSERT_EQ(viaMenu.status, 0) << viaMenu.err;
+  const auto states = States(viaMenu.out);
+  ASSERT_EQ(states.size(), 7u) << viaMenu.out;
+  const std::vector<std::vector<std::string>> want = {
+      // File, opened by its letter: its first item selected.
+      {"menu hot 0 depth 1", "menu item 0 353 selected &New...\tCtrl+N", "menu item 1 352 &Open...\tCtrl+O",
+       "menu item 2 127 Open &Template...", "menu item 3 0 ", "menu item 4 354 Print Set&up...", "menu item 5 0 ",
+       "menu item 6 357 &1", "menu item 7 358 &2", "menu item 8 359 &3", "menu item 9 360 &4", "menu item 10 361 &5",
+       "menu item 11 0 ", "menu item 12 468 Program &Options...", "menu item 13 470 Edit &User Profile..."},
+      {"menu hot 1 depth 1", "menu item 0 219 selected Select &None"},
+      // The view fits its window.
+      {"menu hot 2 depth 1", "menu item 0 143 checked selected Fit to &Window\tF9", "menu item 1 561 Set &Grid..."},
+      {"menu hot 3 depth 1", "menu item 0 240 greyed selected &Font", "menu item 1 523 S&hades..."},
+      {"menu hot -1 depth 0"},
+      // Zoomed out, the view no longer fits.
+      {"menu hot 2 depth 1", "menu item 0 143 selected Fit to &Window\tF9", "menu item 1 561 Set &Grid..."},
+      // Enter chose the command and closed the menu.
+      {"menu hot -1 depth 0"},
+  };
+  for (size_t i = 0; i < want.size() && i < states.size(); ++i) EXPECT_EQ(states[i], want[i]) << "state " << i;
+
+  const EditRun direct = Edit(dir, "direct", "view-command 146\nview-command 561\n", "direct.kvd");
+  ASSERT_EQ(direct.status, 0) << direct.err;
+  const EditRun without = Edit(dir, "without", "view-command 146\n", "without.kvd");
+  ASSERT_EQ(without.status, 0) << without.err;
+  const std::string a = kvtest::ReadFile(dir + "/menus.kvd"), b = kvtest::ReadFile(dir + "/direct.kvd");
+  ASSERT_FALSE(a.empty());
+  EXPECT_TRUE(a == b) << "the menu's Set Grid saved other bytes than the command given directly";
+  EXPECT_FALSE(a == kvtest::ReadFile(dir + "/without.kvd")) << "Set Grid changed nothing that is saved";
+}
+
+}  // namespace
