@@ -2,7 +2,10 @@
 // boxes, radio buttons, group boxes and text labels, drawn on any context
 // (a window's paint context or an image). Every control class of the
 // library draws itself with these, on the screen and in a headless paint
-// alike, so the picture a test reads is the one a user sees.
+// alike, so the picture a test reads is the one a user sees. The library's
+// owner-drawn "BCBUTTON" is drawn by its parent (message 1289); in a dialog
+// made from a template whose procedure answers 0 there, it takes this look
+// by the kind its style says (a push button, the default one, a check box).
 #pragma once
 
 #include <cstdint>

@@ -501,9 +501,7 @@ GXAPI uint32_t gxRegisterClipboardFormat(const char16_t* name);
 // tip's string id), 1252 (the drop-down look), 1251 (the pressed look
 // released), 1472 (lParam a RECT* the button may adjust: it keeps it),
 // 1243 (a check box's tick: wParam non-zero ticked) and 1242 (the tick,
-// answered 1 or 0); gxButtonInfo reads them back. Its parent draws it
-// (1289, a draw-item record); a dialog made from a template whose procedure
-// answers 0 there gets it in the library's look (gxwin/controlpaint.h).
+// answered 1 or 0); gxButtonInfo reads them back.
 GXAPI BOOL gxRegisterButtonClass();
 struct GXBUTTONINFO {
   intptr_t themeControl;
