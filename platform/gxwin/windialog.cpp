@@ -29,6 +29,13 @@ LRESULT DialogWindowProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lP
     if (r) return r;
   }
   if (message == WM_CLOSE) return 0;
+  // A procedure that leaves the paint to the dialog gets its background,
+  // the button face, under its controls.
+  if (message == WM_PAINT) {
+    PAINTSTRUCT ps{};
+    if (BeginPaint(window, &ps)) EndPaint(window, &ps);
+    return 0;
+  }
   // Keys the dialog itself has move about it (Tab, Enter, Escape, Alt
   // with a mnemonic).
   if ((message == WM_KEYDOWN || message == WM_SYSKEYDOWN) && gxDialogKey(window, message, wParam)) return 0;

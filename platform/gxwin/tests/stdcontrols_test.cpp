@@ -146,6 +146,18 @@ TEST_F(StdControls, CheckBoxTickAndRadioDotLieInsideTheirBoxes) {
   }
 }
 
+TEST_F(StdControls, TheDialogPaintsItsFaceBetweenItsControls) {
+  Open();
+  RECT r{};
+  GetClientRect(dialog_, &r);
+  HDC dc = gxGetDIBDC(r.right, r.bottom);
+  gxTestPaintInto(dialog_, dc);
+  // The corners lie outside every control.
+  for (const POINT p : {POINT{0, 0}, POINT{r.right - 1, 0}, POINT{0, r.bottom - 1}, POINT{r.right - 1, r.bottom - 1}})
+    EXPECT_EQ(gxGetPixel(dc, p.x, p.y) & 0xFFFFFF, Face()) << p.x << "," << p.y;
+  gxDeleteDC(dc);
+}
+
 TEST_F(StdControls, PushButtonStatesShowOnItsFace) {
   Open();
   HWND cancel = Item(IDCANCEL), ok = Item(IDOK);
@@ -215,7 +227,8 @@ LRESULT RedOnBlue(HWND w, uint32_t message, WPARAM wParam, LPARAM lParam) {
 TEST_F(StdControls, TextControlsTakeTheColoursTheyAreGiven) {
   GXWNDCLASS cls{0, RedOnBlue, 0, nullptr, u"StdControlsRedOnBlue"};
   if (!gxClassExists(cls.className)) gxRegisterClass(&cls);
-  gxRegisterStaticTextClass();
+  ASSERT_TRUE(gxRegisterStandardControls());
+  ASSERT_TRUE(gxRegisterStaticTextClass());
   const RECT all{0, 0, 60, 20}, place{0, 0, 60, 16};
   HWND parent = gxCreateWindow(cls.className, u"", WS_VISIBLE, &all, HWND(), 0, nullptr, nullptr);
   HWND plain = gxCreateWindow(u"Static", u"Title", kChild, &place, parent, 1, nullptr, nullptr);
