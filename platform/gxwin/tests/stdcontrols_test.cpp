@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gxwin/controlpaint.h"
+#include "gxwin/edit.h"
 #include "gxwin/gdi.h"
 #include "gxwin/gxtest.h"
 #include "gxwin/gxwin.h"
@@ -412,6 +413,54 @@ TEST_F(StdControls, AltWithAMnemonicReachesItsControl) {
   }
   EXPECT_EQ(SendMessage(Item(kBorders), BM_GETCHECK, 0, 0), BST_CHECKED);
   EXPECT_EQ(SendMessage(Item(kSecond), BM_GETCHECK, 0, 0), BST_CHECKED);
+}
+
+// An edit box: its text in the test face (6 pixels a character), the
+// selection on the highlight, the caret where the selection ends, the
+// face instead of the window colour when it takes no typing.
+TEST_F(StdControls, EditBoxesDrawTheirTextSelectionAndCaret) {
+  ASSERT_TRUE(gxRegisterEditClass());
+  Open();
+  const RECT place{10, 10, 130, 30};
+  HWND edit = gxCreateWindow(u"Edit", u"", kChild | WS_TABSTOP, &place, dialog_, 60, nullptr, nullptr);
+  ASSERT_TRUE(edit);
+  SetWindowText(edit, u"abcdefgh");
+  SetFocus(edit);
+  SendMessage(edit, GX_EM_SETSEL, 2, 5);
+  HDC dc = gxGetDIBDC(120, 20);
+  gxTestPaintInto(edit, dc);
+  const COLORREF highlight = gxGetSysColor(GX_COLOR_HIGHLIGHT);
+  const int32_t x0 = GX_EDIT_TEXT_MARGIN;
+  // Characters 2 to 4 lie on the highlight, the others on the window
+  // colour: the line is 12 pixels from row (20 - 12) / 2 = 4, the glyphs'
+  // ink from row 7, so row 5 shows the band alone.
+  EXPECT_EQ(Count(dc, RECT{x0 + 12, 5, x0 + 30, 6}, highlight), 18);
+  EXPECT_EQ(Count(dc, RECT{x0, 5, x0 + 12, 6}, highlight), 0);
+  EXPECT_EQ(Count(dc, RECT{x0 + 30, 5, 117, 6}, highlight), 0);
+  EXPECT_GT(Count(dc, RECT{x0, 2, x0 + 12, 18}, Ink()), 0);
+  EXPECT_GT(Count(dc, RECT{x0 + 12, 2, x0 + 30, 18}, gxGetSysColor(GX_COLOR_HIGHLIGHTTEXT)), 0);
+  EXPECT_EQ(gxGetPixel(dc, 110, 10) & 0xFFFFFF, gxGetSysColor(GX_COLOR_WINDOW));
+  GXTESTCARET caret = gxTestCaret();
+  EXPECT_EQ(caret.owner, edit);
+  EXPECT_EQ(caret.x, x0 + 30);
+  gxDeleteDC(dc);
+  // A text longer than the box moves left until the caret shows.
+  SetWindowText(edit, u"abcdefghijklmnopqrstuvwxyz");
+  SendMessage(edit, GX_EM_SETSEL, 26, 26);
+  dc = gxGetDIBDC(120, 20);
+  gxTestPaintInto(edit, dc);
+  caret = gxTestCaret();
+  EXPECT_EQ(caret.x, 120 - GX_EDIT_TEXT_MARGIN);
+  gxDeleteDC(dc);
+  // Tab in the box is the dialog's; the box loses the caret with the focus.
+  Key(edit, GX_VK_TAB);
+  EXPECT_NE(GetFocus(), edit);
+  EXPECT_NE(gxTestCaret().owner, edit);
+  SendMessage(edit, GX_EM_SETREADONLY, 1, 0);
+  dc = gxGetDIBDC(120, 20);
+  gxTestPaintInto(edit, dc);
+  EXPECT_EQ(gxGetPixel(dc, 110, 10) & 0xFFFFFF, Face());
+  gxDeleteDC(dc);
 }
 
 }  // namespace
