@@ -13,7 +13,15 @@
 // parent WM_COMMAND with GX_EN_CHANGE (low word of wParam the control id,
 // lParam the box); typing that the limit refuses tells GX_EN_MAXTEXT and
 // changes nothing. A read-only box (GX_ES_READONLY) or a disabled one
-// takes no typing. Tab, Enter and Escape type nothing.
+// takes no typing. Tab, Enter and Escape type nothing: they are the
+// dialog's (gxDialogKey, gxwin/windialog.h), as Alt with a letter is.
+//
+// The box draws itself: a sunken edge round the window colour (the button
+// face when it takes no typing), its text in the UI font
+// (gxwin/controlpaint.h) GX_EDIT_TEXT_MARGIN pixels in, centred on the
+// height and moved left as far as the caret needs to show, the selection
+// in the highlight colours, grey text when disabled. With the focus it owns
+// the system caret (1 pixel wide), placed at the caret as it is drawn.
 enum : uint32_t {
   GX_ES_CENTER = 0x0001,
   GX_ES_AUTOHSCROLL = 0x0080,
@@ -41,6 +49,7 @@ enum : uint32_t {
 };
 
 constexpr uint32_t GX_EDIT_DEFAULT_LIMIT = 0x7FFFFFFE;
+constexpr int32_t GX_EDIT_TEXT_MARGIN = 3;
 
 GXAPI BOOL gxRegisterEditClass();
 // The length of a window's text in characters (0 for an unknown window).

@@ -5,7 +5,8 @@
 
 // The progress bar "msctls_progress32" (range 0 to 100 at first; the
 // position is kept within the range) and the text control "Static",
-// registered by this call (again harmlessly). Nothing is drawn.
+// registered by this call (again harmlessly). The bar is not drawn; the
+// text control draws its text (gxwin/windialog.h).
 enum : uint32_t {
   GX_PBM_SETRANGE = 0x0401,    // lParam: low word the lower, high word the upper end; the old range
   GX_PBM_SETPOS = 0x0402,      // wParam: the position; the old position

@@ -62,18 +62,72 @@ GXAPI HWND gxCreateDialogParam(HINSTANCE module, uint32_t id, HWND parent, WNDPR
 // Whether a window is a dialog made by gxCreateDialogParam.
 GXAPI BOOL gxIsDialogWindow(HWND window);
 
-// The standard button "BUTTON" (registered with gxRegisterStandardControls,
-// again harmlessly). BM_CLICK clicks it as the mouse does: a check box
-// (style BS_CHECKBOX or BS_AUTOCHECKBOX) of the automatic kind turns its
-// tick over, then the parent gets WM_COMMAND with the id and BN_CLICKED
-// (lParam the button). BM_GETCHECK answers BST_CHECKED or BST_UNCHECKED;
-// BM_SETCHECK (wParam the state) sets it and answers 0. The library's
-// owner-drawn "BCBUTTON" answers BM_GETCHECK and BM_SETCHECK the same way.
-enum : uint32_t { BM_GETCHECK = 0x00F0, BM_SETCHECK = 0x00F1, BM_CLICK = 0x00F5 };
-enum : uint32_t { BST_UNCHECKED = 0, BST_CHECKED = 1 };
-enum : uint32_t { BS_PUSHBUTTON = 0, BS_CHECKBOX = 2, BS_AUTOCHECKBOX = 3 };
+// The standard button "BUTTON" and the text control "Static" (registered
+// with gxRegisterStandardControls, again harmlessly), drawn in the
+// library's look (gxwin/controlpaint.h): the style's low four bits choose
+// the kind, a push button (BS_DEFPUSHBUTTON the dialog's default), a check
+// box, a three-state check box, a radio button or a group box.
+//
+// A click is a press of the left mouse button over it and its release
+// still over it (it shows pressed while the pointer stays over it; a
+// release elsewhere clicks nothing), a release of the space bar pressed on
+// it, or BM_CLICK. A click of a check box of the automatic kind
+// (BS_AUTOCHECKBOX, or BS_CHECKBOX made by a dialog whose template asked
+// for it) turns its tick over, BS_AUTO3STATE goes on to its next state, an
+// automatic radio button is chosen and the others of its group cleared
+// (its group: the run of radio buttons among its siblings around it, a new
+// one starting at a button with WS_GROUP); then the parent gets WM_COMMAND
+// with the id and BN_CLICKED (lParam the button). A group box takes no
+// click. BM_GETCHECK answers BST_CHECKED, BST_UNCHECKED or (three-state
+// kinds) BST_INDETERMINATE; BM_SETCHECK (wParam the state) sets it and
+// answers 0; BM_GETSTATE adds BST_PUSHED and BST_FOCUS; BM_SETSTATE
+// (wParam non-zero) shows it pressed. The library's owner-drawn "BCBUTTON"
+// answers BM_GETCHECK and BM_SETCHECK the same way.
+//
+// "Static" shows its window text from the top, left (SS_LEFT), centred
+// (SS_CENTER) or right (SS_RIGHT), its mnemonic underlined unless
+// SS_NOPREFIX, on the brush and in the text colour its parent answers to
+// WM_CTLCOLORSTATIC (0x0138: wParam the context, lParam the control), by
+// default on the button face in the window text colour; an empty one
+// paints nothing.
+enum : uint32_t { BM_GETCHECK = 0x00F0, BM_SETCHECK = 0x00F1, BM_GETSTATE = 0x00F2, BM_SETSTATE = 0x00F3,
+                  BM_CLICK = 0x00F5 };
+enum : uint32_t { BST_UNCHECKED = 0, BST_CHECKED = 1, BST_INDETERMINATE = 2, BST_PUSHED = 4, BST_FOCUS = 8 };
+enum : uint32_t {
+  BS_PUSHBUTTON = 0,
+  BS_DEFPUSHBUTTON = 1,
+  BS_CHECKBOX = 2,
+  BS_AUTOCHECKBOX = 3,
+  BS_RADIOBUTTON = 4,
+  BS_3STATE = 5,
+  BS_AUTO3STATE = 6,
+  BS_GROUPBOX = 7,
+  BS_AUTORADIOBUTTON = 9,
+  BS_OWNERDRAW = 11,
+};
+enum : uint32_t { SS_LEFT = 0, SS_CENTER = 1, SS_RIGHT = 2, SS_NOPREFIX = 0x80 };
+#ifndef WS_GROUP
+#define WS_GROUP 0x00020000u
+#define WS_TABSTOP 0x00010000u
+#endif
 enum : uint16_t { BN_CLICKED = 0 };
 GXAPI BOOL gxRegisterStandardControls();
+
+// A dialog's keyboard, for a key press (WM_KEYDOWN or WM_SYSKEYDOWN, the
+// virtual key in wParam) of the dialog or of one of its controls: Tab and
+// Shift+Tab move the focus through its controls in order (those with
+// WS_TABSTOP, or when none has it every shown and enabled control but the
+// labels, a radio group once, at its chosen button); the arrows move a
+// radio button's focus to the next or previous button of its group and
+// click it; Enter clicks the focused push button, else the default button
+// (BS_DEFPUSHBUTTON, else control 1), and Escape clicks control 2 (a
+// disabled one takes neither; without the control the dialog gets the
+// command IDOK or IDCANCEL, lParam 0); Alt with a letter or digit goes to
+// the control whose label has it as its mnemonic, for a label the control
+// after it, and clicks a button there. The standard buttons and the dialog
+// window run it for the keys they do not take. 1 when the key was the
+// dialog's; 0 for a window that is no dialog (gxIsDialogWindow).
+GXAPI BOOL gxDialogKey(HWND dialog, uint32_t message, WPARAM key);
 
 // The display area the window is shown on (the whole screen of the
 // headless library: 0, 0 to its width and height), in screen coordinates;

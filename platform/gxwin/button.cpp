@@ -3,13 +3,16 @@
 // tests, turns a click into the command its parent expects, and is drawn
 // by its parent: at WM_PAINT the parent is asked to draw it (message 1289
 // with a draw-item record: the button's context and client rectangle, and
-// its state: disabled, pressed, hot).
+// its state: disabled, pressed, hot, checked, focused). In a dialog whose
+// procedure answers 0 (draws nothing) it takes the library's look.
 #include <map>
 #include <mutex>
 
+#include "gxwin/controlpaint.h"
 #include "gxwin/dlgdraw.h"
 #include "gxwin/dlgitems.h"
 #include "gxwin/gdi.h"
+#include "gxwin/windialog.h"
 #include "internal.h"
 
 namespace {
@@ -29,6 +32,27 @@ constexpr uint32_t kStateHot = 0x40;      // the draw-item record's hot state bi
 // Window slots of a button.
 enum : int32_t { kSlotTheme, kSlotTip, kSlotDropDown, kSlotPressed, kSlotChecked, kSlotHot, kSlotCount };
 
+void DrawOwnLook(HWND window, HDC dc, const DRAWITEMSTRUCT& item) {
+  uint32_t state = 0;
+  if (item.itemState & ODS_DISABLED) state |= GX_CTLS_DISABLED;
+  if (item.itemState & ODS_SELECTED) state |= GX_CTLS_PRESSED;
+  if (item.itemState & ODS_CHECKED) state |= GX_CTLS_CHECKED;
+  if (item.itemState & ODS_FOCUS) state |= GX_CTLS_FOCUSED;
+  if (item.itemState & kStateHot) state |= GX_CTLS_HOT;
+  char16_t text[512] = {};
+  GetWindowText(window, text, 512);
+  const uint32_t kind = gxw::WindowStyle(window) & 0x0F;
+  if (kind == BS_CHECKBOX || kind == BS_AUTOCHECKBOX) {
+    if (HBRUSH face = gxCreateSolidBrush(gxGetSysColor(GX_COLOR_BTNFACE))) {
+      gxFillRect(dc, &item.rcItem, face);
+      gxDeleteBrush(face);
+    }
+    gxDrawCheckBox(dc, &item.rcItem, text, state);
+  } else {
+    gxDrawPushButton(dc, &item.rcItem, text, state | (kind == BS_DEFPUSHBUTTON ? uint32_t{GX_CTLS_DEFAULT} : 0u));
+  }
+}
+
 void Paint(HWND window) {
   PAINTSTRUCT ps{};
   HDC dc = BeginPaint(window, &ps);
@@ -47,7 +71,12 @@ void Paint(HWND window) {
     item.hDC = dc;
     GetClientRect(window, &item.rcItem);
     item.itemData = static_cast<uintptr_t>(gxGetWindowId(window));
-    SendMessage(parent, kMsgDrawItem, static_cast<WPARAM>(item.CtlID), reinterpret_cast<LPARAM>(&item));
+    if (GetFocus() == window) item.itemState |= ODS_FOCUS;
+    const LRESULT drawn =
+        SendMessage(parent, kMsgDrawItem, static_cast<WPARAM>(item.CtlID), reinterpret_cast<LPARAM>(&item));
+    // A dialog made from a template whose procedure leaves its buttons
+    // alone gets them in the library's look, by the kind their style says.
+    if (!drawn && gxIsDialogWindow(parent)) DrawOwnLook(window, dc, item);
   }
   EndPaint(window, &ps);
 }

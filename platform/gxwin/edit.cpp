@@ -1,16 +1,21 @@
-// The single-line text box "Edit": its text, selection, typing limit and
-// the change notifications it sends its parent.
+// The single-line text box "Edit": its text, selection, typing limit, the
+// change notifications it sends its parent, and its look.
 #include "gxwin/edit.h"
 
 #include <algorithm>
 #include <string>
 
+#include "gxwin/controlpaint.h"
 #include "gxwin/frameui.h"
+#include "gxwin/gdi.h"
+#include "gxwin/windialog.h"
 
 namespace {
 
 constexpr char16_t kEditClass[] = u"Edit";
-enum : int32_t { kSlotStart, kSlotEnd, kSlotLimit, kSlotModified, kSlotCount };
+enum : int32_t { kSlotStart, kSlotEnd, kSlotLimit, kSlotModified, kSlotCaret, kSlotCount };
+// The text's distance from the box's left and right edges.
+constexpr int32_t kMargin = GX_EDIT_TEXT_MARGIN;
 
 // The whole window text: read into a buffer that grows until the text
 // fits with room to spare.
@@ -42,6 +47,74 @@ void Select(HWND w, size_t start, size_t end) {
   if (start > end) std::swap(start, end);
   gxSetWindowData(w, kSlotStart, static_cast<intptr_t>(start));
   gxSetWindowData(w, kSlotEnd, static_cast<intptr_t>(end));
+  InvalidateRect(w, nullptr, 0);
+}
+
+void FillWith(HDC dc, const RECT& r, COLORREF colour) {
+  if (r.right <= r.left || r.bottom <= r.top) return;
+  if (HBRUSH b = gxCreateSolidBrush(colour)) {
+    gxFillRect(dc, &r, b);
+    gxDeleteBrush(b);
+  }
+}
+
+int32_t Width(HDC dc, const std::u16string& text, size_t count) {
+  SIZE size{};
+  if (count == 0 || !gxGetTextExtent(dc, text.c_str(), static_cast<int32_t>(count), &size)) return 0;
+  return size.cx;
+}
+
+// The box: a sunken edge round the window colour (the button face when it
+// takes no typing), the text in the UI font from kMargin in, scrolled so
+// that the caret shows, the selection in the highlight colours; with the
+// focus the system caret stands at the caret.
+void Paint(HWND w) {
+  PAINTSTRUCT ps{};
+  HDC dc = BeginPaint(w, &ps);
+  if (!dc) return;
+  RECT r{};
+  GetClientRect(w, &r);
+  const bool typable = IsWindowEnabled(w) && !(gxGetWindowStyle(w) & GX_ES_READONLY);
+  FillWith(dc, r, gxGetSysColor(typable ? GX_COLOR_WINDOW : GX_COLOR_BTNFACE));
+  if (r.right - r.left >= 4 && r.bottom - r.top >= 4) {
+    FillWith(dc, RECT{r.left, r.top, r.right, r.top + 1}, 0x808080);
+    FillWith(dc, RECT{r.left, r.top, r.left + 1, r.bottom}, 0x808080);
+    FillWith(dc, RECT{r.left, r.bottom - 1, r.right, r.bottom}, 0xFFFFFF);
+    FillWith(dc, RECT{r.right - 1, r.top, r.right, r.bottom}, 0xFFFFFF);
+    FillWith(dc, RECT{r.left + 1, r.top + 1, r.right - 1, r.top + 2}, 0x404040);
+    FillWith(dc, RECT{r.left + 1, r.top + 1, r.left + 2, r.bottom - 1}, 0x404040);
+  }
+  const RECT inside{r.left + 2, r.top + 2, r.right - 2, r.bottom - 2};
+  HFONT font = gxCreateUIFont(dc);
+  if (font && inside.right > inside.left && inside.bottom > inside.top) {
+    HFONT old = gxSelectFont(dc, font);
+    GXTEXTMETRIC m{};
+    gxGetTextMetric(dc, &m);
+    const std::u16string text = Text(w);
+    const size_t start = std::min(Start(w), text.size()), end = std::min(End(w), text.size());
+    const int32_t room = std::max<int32_t>(r.right - r.left - 2 * kMargin, 1);
+    const int32_t caretAt = Width(dc, text, end);
+    const int32_t shift = caretAt > room ? caretAt - room : 0;
+    const int32_t x = r.left + kMargin - shift;
+    const int32_t y = r.top + (r.bottom - r.top - static_cast<int32_t>(m.height)) / 2;
+    const int32_t oldAlign = gxSetTextAlign(dc, 0);
+    gxSetTextColor(dc, gxGetSysColor(IsWindowEnabled(w) ? GX_COLOR_WINDOWTEXT : GX_COLOR_GRAYTEXT));
+    if (!text.empty()) gxExtTextOut(dc, x, y, 4, &inside, text.c_str(), static_cast<int32_t>(text.size()), nullptr);
+    if (start < end) {
+      const int32_t from = x + Width(dc, text, start), to = x + Width(dc, text, end);
+      RECT band{std::max(from, inside.left), y, std::min(to, inside.right), y + m.height};
+      band.top = std::max(band.top, inside.top);
+      band.bottom = std::min(band.bottom, inside.bottom);
+      FillWith(dc, band, gxGetSysColor(GX_COLOR_HIGHLIGHT));
+      gxSetTextColor(dc, gxGetSysColor(GX_COLOR_HIGHLIGHTTEXT));
+      gxExtTextOut(dc, from, y, 4, &band, text.c_str() + start, static_cast<int32_t>(end - start), nullptr);
+    }
+    if (gxGetWindowData(w, kSlotCaret)) gxSetCaretPos(x + caretAt, y);
+    gxSetTextAlign(dc, oldAlign);
+    gxSelectFont(dc, old);
+  }
+  if (font) gxDeleteFont(font);
+  EndPaint(w, &ps);
 }
 
 // The text with [from, to) replaced by insert (cut to the limit when the
@@ -61,6 +134,7 @@ bool Replace(HWND w, size_t from, size_t to, std::u16string insert, bool byUser)
   if (insert.empty() && from == to) return false;
   text.replace(from, to - from, insert);
   DefWindowProc(w, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+  InvalidateRect(w, nullptr, 0);
   Select(w, from + insert.size(), from + insert.size());
   if (byUser) gxSetWindowData(w, kSlotModified, 1);
   Notify(w, GX_EN_CHANGE);
@@ -117,6 +191,7 @@ LRESULT EditProc(HWND w, uint32_t message, WPARAM wParam, LPARAM lParam) {
       // A new text puts the caret at its start and counts as a change.
       const LRESULT r = DefWindowProc(w, message, wParam, lParam);
       Select(w, 0, 0);
+      InvalidateRect(w, nullptr, 0);
       gxSetWindowData(w, kSlotModified, 0);
       Notify(w, GX_EN_CHANGE);
       return r;
@@ -159,11 +234,38 @@ LRESULT EditProc(HWND w, uint32_t message, WPARAM wParam, LPARAM lParam) {
     case WM_CHAR:
       return OnChar(w, static_cast<char16_t>(wParam));
     case WM_KEYDOWN:
+      // The dialog's keys move about the dialog.
+      if (wParam == GX_VK_TAB || wParam == GX_VK_RETURN || wParam == GX_VK_ESCAPE) {
+        gxDialogKey(GetParent(w), message, wParam);
+        return 0;
+      }
       return OnKey(w, wParam);
+    case WM_SYSKEYDOWN:
+      gxDialogKey(GetParent(w), message, wParam);
+      return 0;
+    case WM_PAINT:
+      Paint(w);
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_ENABLE:
+      InvalidateRect(w, nullptr, 0);
+      return 0;
     case WM_SETFOCUS:
+      // The caret: one pixel wide, the UI font's line high.
+      if (gxCreateCaret(w, 1, GX_UI_FONT_HEIGHT + 2)) {
+        gxSetWindowData(w, kSlotCaret, 1);
+        gxShowCaret(w);
+      }
+      InvalidateRect(w, nullptr, 0);
       Notify(w, GX_EN_SETFOCUS);
       return 0;
     case WM_KILLFOCUS:
+      if (gxGetWindowData(w, kSlotCaret)) {
+        gxSetWindowData(w, kSlotCaret, 0);
+        gxDestroyCaret();
+      }
+      InvalidateRect(w, nullptr, 0);
       Notify(w, GX_EN_KILLFOCUS);
       return 0;
     default:

@@ -1,7 +1,10 @@
 // The progress bar "msctls_progress32" and the plain text control "Static"
-// of the headless window library. Nothing is drawn: the bar keeps its range
-// and position for callers and tests, the text control its window text.
+// of the headless window library. The bar keeps its range and position for
+// callers and tests (nothing is drawn of it); the text control draws its
+// window text (stdcontrols.cpp).
 #include "gxwin/progress.h"
+
+#include "stdcontrols.h"
 
 namespace {
 
@@ -63,7 +66,7 @@ BOOL gxRegisterProgressClasses() {
     if (!gxRegisterClass(&cls)) return 0;
   }
   if (!gxClassExists(kStaticClass)) {
-    GXWNDCLASS cls{0, DefWindowProc, 0, gxSysRes(), kStaticClass};
+    GXWNDCLASS cls{0, gxw::StaticControlProc, 0, gxSysRes(), kStaticClass};
     if (!gxRegisterClass(&cls)) return 0;
   }
   return 1;

@@ -1,10 +1,12 @@
-// Dialogs from templates, the standard button and the display area.
+// Dialogs from templates and the display area (the standard controls are
+// in stdcontrols.cpp).
 #include "gxwin/windialog.h"
 
 #include <map>
 #include <mutex>
 
 #include "gxwin/gdi.h"
+#include "gxwin/keys.h"
 #include "internal.h"
 
 namespace {
@@ -13,7 +15,6 @@ constexpr char16_t kDialogClass[] = u"GXDIALOGWINDOW";
 constexpr char16_t kButtonClass[] = u"BUTTON";
 // Slots of a dialog window after the caller's two: its dialog procedure.
 enum : int32_t { kSlotProc = 2, kDialogSlots = 3 };
-enum : int32_t { kButtonChecked = 0, kButtonSlots = 1 };
 
 std::mutex g_mutex;
 std::map<std::pair<uintptr_t, uint32_t>, const GXDLGTEMPLATE*> g_templates;
@@ -28,6 +29,16 @@ LRESULT DialogWindowProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lP
     if (r) return r;
   }
   if (message == WM_CLOSE) return 0;
+  // A procedure that leaves the paint to the dialog gets its background,
+  // the button face, under its controls.
+  if (message == WM_PAINT) {
+    PAINTSTRUCT ps{};
+    if (BeginPaint(window, &ps)) EndPaint(window, &ps);
+    return 0;
+  }
+  // Keys the dialog itself has move about it (Tab, Enter, Escape, Alt
+  // with a mnemonic).
+  if ((message == WM_KEYDOWN || message == WM_SYSKEYDOWN) && gxDialogKey(window, message, wParam)) return 0;
   return DefWindowProc(window, message, wParam, lParam);
 }
 
@@ -43,30 +54,6 @@ bool RegisterDialogClass() {
   return gxRegisterClass(&c) || gxClassExists(kDialogClass);
 }
 
-
-LRESULT ButtonProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case BM_GETCHECK:
-      return gxGetWindowData(window, kButtonChecked) ? BST_CHECKED : BST_UNCHECKED;
-    case BM_SETCHECK:
-      gxSetWindowData(window, kButtonChecked, wParam == BST_CHECKED ? 1 : 0);
-      return 0;
-    case BM_CLICK:
-    case WM_LBUTTONUP: {
-      if (!IsWindowEnabled(window)) return 0;
-      if (GetProp(window, u"GXAutoCheck"))
-        gxSetWindowData(window, kButtonChecked, gxGetWindowData(window, kButtonChecked) ? 0 : 1);
-      HWND parent = GetParent(window);
-      const auto id = static_cast<uint16_t>(gxGetWindowId(window));
-      if (parent)
-        SendMessage(parent, WM_COMMAND, static_cast<WPARAM>(id | (static_cast<uint32_t>(BN_CLICKED) << 16)),
-                    static_cast<LPARAM>(window.id));
-      return 0;
-    }
-    default:
-      return DefWindowProc(window, message, wParam, lParam);
-  }
-}
 
 }  // namespace
 
@@ -111,16 +98,6 @@ HWND gxCreateDialogParam(HINSTANCE module, uint32_t id, HWND parent, WNDPROC pro
   }
   SendMessage(dialog, WM_INITDIALOG, static_cast<WPARAM>(first.id), value);
   return IsWindow(dialog) ? dialog : HWND();
-}
-
-BOOL gxRegisterStandardControls() {
-  if (gxClassExists(kButtonClass)) return 1;
-  GXWNDCLASS c{};
-  c.proc = ButtonProc;
-  c.windowSlots = kButtonSlots;
-  c.instance = gxSysRes();
-  c.className = kButtonClass;
-  return gxRegisterClass(&c) || gxClassExists(kButtonClass);
 }
 
 BOOL gxGetDisplayRect(HWND, const POINT*, RECT* area) {
