@@ -141,8 +141,13 @@ void WriteLayout(Bytes& b, Tables& t, const Design& d, const LabelType& type, co
     U16(b, count);
     for (const Part& p : layout.parts) {
       if (p.side != side || side >= type.sides) continue;
+      const size_t at = b.size();
       designfixture::TextFrame(b, static_cast<int16_t>(p.field), Units(p.x0), Units(p.y0), Units(p.x1 - p.x0),
                                Units(p.y1 - p.y0));
+      // The contents field's frame is a playlist object (bit 1 of the
+      // second flags word, after the marker and ten words of the head):
+      // an imported playlist is shown in it.
+      if (p.field == kContents) b[at + 21] = 2;
     }
     for (int f = 0; f < kFields; ++f) U16(b, styles[side][f]);
   }
