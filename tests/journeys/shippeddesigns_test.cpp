@@ -46,7 +46,7 @@ namespace {
 std::string Bin(const char* name) { return std::string(KV_BIN_DIR) + "/" + name; }
 
 // The label types of the shipped stocks and the file each design has for
-// them.
+// them (every design filed as "<type>\\<the type's group>\\<design>").
 const std::map<std::u16string, std::string> kSuffixes = {
     {u"DiscLabel", "disc"}, {u"JewelInsert", "insert"}, {u"TrayCard", "tray"}, {u"DVDCover", "dvd"}};
 
@@ -178,7 +178,7 @@ TEST_F(ShippedDesignsJourney, TheCatalogueListsEveryDesignForEveryLabelTypeAndEa
                                                dir_ + "/kvindex' 2>'" + err + "'");
   ASSERT_EQ(run.status, 0);
   const std::string expected = "catalogue 4 (motiflexs.dsx): built from its sources, " +
-                               std::to_string(designs_.size() + kSuffixes.size()) +
+                               std::to_string(designs_.size() + 2 * kSuffixes.size()) +
                                " items, sources opened: " + std::to_string(designs_.size());
   EXPECT_NE(std::find(run.lines.begin(), run.lines.end(), expected), run.lines.end()) << expected;
   EXPECT_EQ(kvtest::ReadFile(err), "");
@@ -190,7 +190,12 @@ TEST_F(ShippedDesignsJourney, TheCatalogueListsEveryDesignForEveryLabelTypeAndEa
   for (const auto& [type, suffix] : kSuffixes) {
     auto* item = static_cast<GXHLISTITEM*>(catFindMotiflex(type.c_str()));
     ASSERT_NE(item, nullptr) << suffix;
-    for (GXHLISTITEM* leaf = item->firstChild; leaf; leaf = leaf->nextSibling) offered[type].insert(leaf->text);
+    // One folder below the type: the type's design group, which the stock
+    // chooser narrows a part's designs to.
+    ASSERT_NE(item->firstChild, nullptr) << suffix;
+    EXPECT_EQ(item->firstChild->nextSibling, nullptr) << suffix;
+    for (GXHLISTITEM* leaf = item->firstChild->firstChild; leaf; leaf = leaf->nextSibling)
+      offered[type].insert(leaf->text);
   }
   EXPECT_GE(offered[u"DiscLabel"].size(), 12u);
   for (const auto& [type, names] : offered) EXPECT_EQ(names, offered[u"DiscLabel"]) << kvos::ToUtf8(type);

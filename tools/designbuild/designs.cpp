@@ -20,6 +20,7 @@ Part Back(Field f, double x0, double y0, double x1, double y1, double points, bo
 LabelType Disc() {
   return {"disc",
           u"DiscLabel",
+          u"Disc",
           117,
           117,
           1,
@@ -38,6 +39,7 @@ LabelType Disc() {
 LabelType Insert() {
   return {"insert",
           u"JewelInsert",
+          u"Jewel case",
           120,
           120,
           2,
@@ -56,6 +58,7 @@ LabelType Insert() {
 LabelType Tray() {
   return {"tray",
           u"TrayCard",
+          u"Jewel case",
           151,
           118,
           1,
@@ -74,6 +77,7 @@ LabelType Tray() {
 LabelType Dvd() {
   return {"dvd",
           u"DVDCover",
+          u"DVD case",
           273,
           183,
           1,

@@ -33,6 +33,7 @@ struct Layout {
 struct LabelType {
   const char* fileSuffix;    // of the design's file: "<design>-<suffix>.dst"
   std::u16string typeName;   // the stock files' adaptive-design type
+  std::u16string group;      // that type's design group (the stock files' "group")
   double width, height;      // the label, in millimetres
   int sides;                 // 2 when the label has a back to design
   std::vector<Layout> layouts;

@@ -16,7 +16,7 @@ namespace {
 const kvcli::Tool kTool = {"designbuild",
                            "usage: designbuild FOLDER\n"
                            "Writes the shipped adaptive designs into the template folder FOLDER: one\n"
-                           "file per design and label type, catalogued as \"<label type>\\<design>\".\n"
+                           "file per design and label type, catalogued as \"<label type>\\<group>\\<design>\".\n"
                            "  --               every argument after it is a file name\n"
                            "  --help, --version\n",
                            {}};

@@ -2,7 +2,7 @@
 // head of major 1, the version header in UTF-16, the directory), with the
 // template's fonts, character and paragraph formats and colours as table
 // records, the fields and layouts (section 10), the playlist kind and the
-// catalogue entry "<label type>\<design>".
+// catalogue entry "<label type>\<group>\<design>".
 #include <cmath>
 #include <map>
 #include <tuple>
@@ -211,7 +211,10 @@ std::vector<uint8_t> DesignFile(const Design& d, const LabelType& type) {
   sections.push_back(t.ParaFormatSection());
   sections.push_back(t.ColourSection());
   sections.push_back(fields);
-  sections.push_back(designfixture::Catalogue(type.typeName + u"\\" + d.name, true, static_cast<uint16_t>(d.kind),
+  // Filed under the label type and its design group, which the stock
+  // chooser narrows a part's designs to.
+  sections.push_back(designfixture::Catalogue(type.typeName + u"\\" + type.group + u"\\" + d.name, true,
+                                              static_cast<uint16_t>(d.kind),
                                               static_cast<uint16_t>(d.preference)));
   return designfixture::Container(sections);
 }
