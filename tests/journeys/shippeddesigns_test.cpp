@@ -298,6 +298,33 @@ TEST_F(ShippedDesignsJourney, EveryLayoutAndEveryColourSchemeChangesTheLabels) {
       EXPECT_NE(Digest(a->second), Digest(b->second)) << a->first << " " << b->first;
 }
 
+// The property panel of every label of a project made with a shipped
+// design offers the design's layouts, its fonts (the default entry in
+// front) and its colour schemes, where the sample's design offered none.
+TEST_F(ShippedDesignsJourney, ThePanelOffersTheLayoutsFontsAndColourSchemesOnEveryLabel) {
+  ASSERT_NO_FATAL_FAILURE(MakeProject("panel.kvd", "holiday", u""));
+  VIEWSTR* v = Open(dir_ + "/panel.kvd");
+  ASSERT_NE(v, nullptr);
+  LAYOUTSETSTR* set = v->document->layoutSet;
+  mfPanelListSizes(set);
+  for (int32_t n = 0; n < set->layoutCount; ++n)
+    for (int32_t b = 0; b < stkBlockCount(set, n); ++b) {
+      SCOPED_TRACE("layout " + std::to_string(n) + " block " + std::to_string(b));
+      BLOCKSTR* block = mfBlock(set, n, b);
+      MFDESIGNSTR* design = mfBlockDesign(set, n, b);
+      ASSERT_NE(design, nullptr);
+      const struct {
+        int32_t property;
+        int32_t atLeast;
+      } lists[] = {{2, 3}, {4, 3}, {6, 4}};
+      for (const auto& list : lists) {
+        MFPROPDESCSTR d{};
+        mfDescribePanelProperty(list.property, set, block, design, &block->rows[0], &d, n, b, 0, 0);
+        EXPECT_GE(d.count, list.atLeast) << "property " << list.property;
+      }
+    }
+}
+
 // The contact sheets of the shipped designs (docs/content/designs-*.png):
 // each design on the disc, the case insert, the tray card and the DVD
 // cover with its own texts, made into the build folder's content/ and

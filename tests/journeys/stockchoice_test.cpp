@@ -53,7 +53,6 @@
 #include "pngread.h"
 #include "stocks/catalog.h"
 #include "stocks/catalogues.h"
-#include "doc/designfile.h"
 #include "stocks/catsearch.h"
 #include "stocks/chooser.h"
 #include "stocks/layoutgeom.h"
@@ -1417,10 +1416,9 @@ TEST_F(StockChoiceJourney, AStockMadeInTheEditorIsChosenAgainAndPrintsWhereItWas
 // Quick start with the shipped adaptive designs (the program's template
 // folder holds them): the disc part of a product found by the chooser's
 // search was last given the design "Wedding"; the chooser finds it among
-// the designs it offers the part (OK saves it again with its layout), and
-// the project OK makes has every disc generated from a shipped design of
-// the disc label type, its title on the label.
-TEST_F(StockChoiceJourney, QuickStartMakesTheProjectWithAShippedDesign) {
+// the designs it offers the part, and OK saves it again with its layout (a
+// design the chooser does not offer keeps no layout).
+TEST_F(StockChoiceJourney, QuickStartOffersTheShippedDesignsToAPart) {
   ASSERT_TRUE(catLoad(4, 0));
   const std::vector<Offer> offers = DiscOffers();
   ASSERT_FALSE(offers.empty());
@@ -1440,32 +1438,10 @@ TEST_F(StockChoiceJourney, QuickStartMakesTheProjectWithAShippedDesign) {
   ASSERT_EQ(stkChooserDialog(0, &request, &sizeFlag, 1, 1), 0);
   EXPECT_EQ(gxScriptPending(), 0u);
   EXPECT_EQ(request.layouts[0].optionValue, 0) << "the part uses an adaptive design";
-  // A design the part was offered is saved with its layout (a design the
-  // chooser did not find keeps no layout).
   TEMPLATESETSTR read = seeded;
   ASSERT_EQ(mfReadTemplateSettings(&read, 0), 1);
   EXPECT_EQ(kvos::ToUtf8(read.design), "Wedding");
   EXPECT_EQ(read.layout, 0);
-  HWND board = winNewDocWindow(nullptr, nullptr, &request, 0);
-  ASSERT_TRUE(board);
-  DOCWINSTR* record = winGetDocWin(board);
-  ASSERT_TRUE(record && record->view);
-  DOCUMENTSTR* d = record->view->document;
-  LAYOUTSETSTR* set = d->layoutSet;
-  ASSERT_GT(stkBlockCount(set, 0), 0);
-  for (int32_t b = 0; b < stkBlockCount(set, 0); ++b) {
-    MFDESIGNSTR* design = mfBlockDesign(set, 0, b);
-    ASSERT_NE(design, nullptr) << "block " << b;
-    EXPECT_EQ(kvos::ToUtf8(design->catalogueName).rfind("DiscLabel\\Disc\\", 0), 0u) << "block " << b;
-  }
-  // The first disc shows the design's title, generated.
-  int32_t titles = 0;
-  for (int32_t p = 0; p < d->pageCount; ++p)
-    for (OBJECTSTR* ob = d->pages[p].firstObject; ob; ob = ob->next)
-      if (ob->type == OBJ_TEXTFRAME && ob->fieldNumber == 1 && (ob->designFlags & 1u) && ob->block == 0) ++titles;
-  EXPECT_GE(titles, 1);
-  SendMessage(board, WM_CLOSE, 0, 0);
-  gxPump();
 }
 
 }  // namespace

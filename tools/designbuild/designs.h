@@ -48,7 +48,6 @@ struct Design {
   const char* file;          // file-name stem, lower case
   std::u16string name;       // the catalogue's name of the design
   int32_t kind;              // the catalogue's design kind: one per design
-  int32_t preference;        // the catalogue's preference among the designs of a type
   int32_t playlistKind;      // 0 none, 1 data, 2 audio
   std::u16string title, artist, contents;  // the fields' default texts
   std::u16string titleFace, bodyFace, otherFace;

@@ -212,10 +212,11 @@ std::vector<uint8_t> DesignFile(const Design& d, const LabelType& type) {
   sections.push_back(t.ColourSection());
   sections.push_back(fields);
   // Filed under the label type and its design group, which the stock
-  // chooser narrows a part's designs to.
+  // chooser narrows a part's designs to. No design is preferred (0): a
+  // block takes a shipped design when its user picks one, never on its own
+  // (a new blank project stays blank).
   sections.push_back(designfixture::Catalogue(type.typeName + u"\\" + type.group + u"\\" + d.name, true,
-                                              static_cast<uint16_t>(d.kind),
-                                              static_cast<uint16_t>(d.preference)));
+                                              static_cast<uint16_t>(d.kind), 0));
   return designfixture::Container(sections);
 }
 
