@@ -28,6 +28,7 @@ PROGRAMS = [
     ("kvlayout", ["fixture.txt"]),
     ("stockbuild", ["in.txt", "out.dbx"]),
     ("artbuild", ["folder"]),
+    ("designbuild", ["folder"]),
     ("gxres", ["kvl", "out.cpp", "in.gxr"]),
     ("kvfuzzseeds", ["src", "out"]),
     ("kvmedia", ["item", "song.mp3"]),
@@ -298,7 +299,7 @@ class Conventions(unittest.TestCase):
     def test_wrong_operands_say_why(self):
         for name, call in (("kvrender", ["only-one.kvd"]), ("kvproject", ["make"]), ("kvddump", []),
                            ("kvdsample", []), ("kvlayout", []), ("kvedit", ["--frame", "x", "a", "b"]),
-                           ("stockbuild", ["one"]), ("gxres", ["kvl"])):
+                           ("stockbuild", ["one"]), ("gxres", ["kvl"]), ("designbuild", [])):
             with self.subTest(program=name, call=call):
                 r = run(name, call, self.dir.name)
                 self.assertEqual(r.returncode, 2)

@@ -563,7 +563,12 @@ void docResolveRowChoices(LAYOUTSETSTR* set, int32_t layout, DOCUMENTSTR*) {
         row.chosen.font = Choose(chosen.fonts, chosen.fontCount, row.entryNames[2], read.font);
         const MFFONTSTR* font = chosen.fontCount > 0 ? &chosen.fonts[row.chosen.font] : nullptr;
         row.chosen.size = font ? Choose(font->sizes, font->sizeCount, row.entryNames[3], read.size) : 0;
-        row.chosen.colour = Choose(chosen.colours, chosen.colourCount, row.entryNames[4], read.colour);
+        // The colour choice counts from 1 (0: none), while its stored name is
+        // that of the entry at the index itself: the last scheme stores no
+        // name and is known by its index, one past the list.
+        row.chosen.colour = row.entryNames[4] && row.entryNames[4][0]
+                                ? Choose(chosen.colours, chosen.colourCount, row.entryNames[4], read.colour)
+                                : (read.colour >= 0 && read.colour <= chosen.colourCount ? read.colour : 0);
       }
     }
   }

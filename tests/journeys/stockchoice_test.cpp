@@ -1413,4 +1413,35 @@ TEST_F(StockChoiceJourney, AStockMadeInTheEditorIsChosenAgainAndPrintsWhereItWas
   }
 }
 
+// Quick start with the shipped adaptive designs (the program's template
+// folder holds them): the disc part of a product found by the chooser's
+// search was last given the design "Wedding"; the chooser finds it among
+// the designs it offers the part, and OK saves it again with its layout (a
+// design the chooser does not offer keeps no layout).
+TEST_F(StockChoiceJourney, QuickStartOffersTheShippedDesignsToAPart) {
+  ASSERT_TRUE(catLoad(4, 0));
+  const std::vector<Offer> offers = DiscOffers();
+  ASSERT_FALSE(offers.empty());
+  const Offer& o = offers.back();
+  TEMPLATESETSTR seeded{};
+  gxCopyString(seeded.templateName, u"(sorted by product)", MF_TEMPLATE_TEXT);
+  gxCopyString(seeded.partName, u"DiscLabel", MF_TEMPLATE_TEXT);
+  gxCopyString(seeded.design, u"Wedding", MF_TEMPLATE_TEXT);
+  seeded.noBackground = 1;
+  seeded.useDesign = 1;
+  seeded.fillDialogType = -1;
+  seeded.layout = -1;
+  ASSERT_EQ(mfTemplateSettingsCache(&seeded, 1, 0), 1);
+  ASSERT_TRUE(gxScriptAdd(("dialog 1070: text 17 " + o.product.part + "; ok").c_str()));
+  NEWDOCREQSTR request{};
+  int32_t sizeFlag = 0;
+  ASSERT_EQ(stkChooserDialog(0, &request, &sizeFlag, 1, 1), 0);
+  EXPECT_EQ(gxScriptPending(), 0u);
+  EXPECT_EQ(request.layouts[0].optionValue, 0) << "the part uses an adaptive design";
+  TEMPLATESETSTR read = seeded;
+  ASSERT_EQ(mfReadTemplateSettings(&read, 0), 1);
+  EXPECT_EQ(kvos::ToUtf8(read.design), "Wedding");
+  EXPECT_EQ(read.layout, 0);
+}
+
 }  // namespace

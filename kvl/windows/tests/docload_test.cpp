@@ -632,7 +632,11 @@ TEST_F(FieldLinks, RowChoicesFollowTheSavedNames) {
   } cases[] = {
       {"names in any case", {u"wide", u"BOLD", u"Sans", nullptr, u"blue"}, {1, 5, 0, 1, 9}, {0, 0, 2, 0, 1}},
       {"a size kept by index", {u"Wide", nullptr, u"Serif", nullptr, nullptr}, {0, 0, 0, 1, 1}, {0, 0, 1, 1, 1}},
-      {"indexes out of range", {u"Wide", nullptr, nullptr, nullptr, nullptr}, {0, 4, 7, 0, 2}, {0, 0, 0, 0, 0}},
+      {"indexes out of range", {u"Wide", nullptr, nullptr, nullptr, nullptr}, {0, 4, 7, 0, 3}, {0, 0, 0, 0, 0}},
+      // Colour choices count from 1 and a row names the entry at its index:
+      // the last of the layout's two colours is saved without a name.
+      {"the last colour, kept by index", {u"Wide", nullptr, nullptr, nullptr, nullptr}, {0, 0, 0, 0, 2},
+       {0, 0, 0, 0, 2}},
       {"the second layout", {u"Tall", u"Bold", nullptr, nullptr, nullptr}, {0, 0, 0, 0, 0}, {1, 0, 0, 0, 0}},
       {"a layout named by the companion", {nullptr, nullptr, nullptr, nullptr, nullptr}, {1, 0, 0, 0, 0},
        {1, 0, 0, 0, 0}},

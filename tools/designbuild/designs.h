@@ -1,0 +1,63 @@
+// The shipped adaptive designs as tables: every design (its theme, faces,
+// default texts and colour schemes) is written once for every label type,
+// each label type with its own three layouts of bound parts. Lengths in
+// millimetres from the label's top-left corner, sizes in points, colours
+// as 0xRRGGBB.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace designbuild {
+
+// The design's fields, numbered from 1 in the files: the title, the line
+// under it and the playlist (the contents field, which a playlist fills).
+enum Field : int { kTitle = 1, kArtist = 2, kContents = 3, kFieldCount = 3 };
+
+// A bound part of a layout: a text frame of one field on one side.
+struct Part {
+  Field field;
+  int side;  // 0 the front, 1 the back (the inside of a case insert)
+  double x0, y0, x1, y1;
+  double points;
+  bool bold;
+  bool centred;
+};
+
+struct Layout {
+  std::u16string name;
+  std::vector<Part> parts;
+};
+
+struct LabelType {
+  const char* fileSuffix;    // of the design's file: "<design>-<suffix>.dst"
+  std::u16string typeName;   // the stock files' adaptive-design type
+  std::u16string group;      // that type's design group (the stock files' "group")
+  double width, height;      // the label, in millimetres
+  int sides;                 // 2 when the label has a back to design
+  std::vector<Layout> layouts;
+};
+
+struct Scheme {
+  std::u16string name;
+  uint32_t title, artist, contents;
+};
+
+struct Design {
+  const char* file;          // file-name stem, lower case
+  std::u16string name;       // the catalogue's name of the design
+  int32_t kind;              // the catalogue's design kind: one per design
+  int32_t playlistKind;      // 0 none, 1 data, 2 audio
+  std::u16string title, artist, contents;  // the fields' default texts
+  std::u16string titleFace, bodyFace, otherFace;
+  std::vector<Scheme> schemes;
+};
+
+const std::vector<LabelType>& LabelTypes();
+const std::vector<Design>& Designs();
+
+// The bytes of one design's file for one label type.
+std::vector<uint8_t> DesignFile(const Design& design, const LabelType& type);
+
+}  // namespace designbuild
