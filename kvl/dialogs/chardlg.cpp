@@ -808,9 +808,20 @@ int32_t dlgCharacterCommand(TEXTSTORESTR* store, VIEWSTR* view) {
   DOCUMENTSTR* d = view->document;
   FMTSUMMARYSTR summary;
   txtGetSelectionCharFormat(d, view, &summary);
+  const CHARFMTSTR before = summary.chars;
   const int32_t r = dlgCharacter(view->window, d, view, &summary.chars, 0);
   if (r < 0) return 0;
-  if (r & 1) txtApplyCharChangeToSelection(store, view, &summary.chars, CHRESET_NONE);
+  // OK on the format as it opened changes nothing: applied again, it would
+  // still give the paragraph of a whole selected line its text's format,
+  // and so a new paragraph format.
+  CHARFMTSTR after = before;
+  dlgApplyCharSummary(&summary.chars, &after);
+  const bool same = after.style == before.style && after.font == before.font && after.size == before.size &&
+                    after.value == before.value && after.attributes == before.attributes &&
+                    after.mixed == before.mixed && after.smallCaps == before.smallCaps &&
+                    after.color == before.color && after.spacing == before.spacing && after.pitch == before.pitch &&
+                    after.superSize == before.superSize && after.offset == before.offset;
+  if ((r & 1) && !same) txtApplyCharChangeToSelection(store, view, &summary.chars, CHRESET_NONE);
   docSealUndo();
   if (r & 2) {
     // Styles changed: the strips and menus are brought up to date when the
