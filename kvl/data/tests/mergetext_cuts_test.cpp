@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "csvrecords.h"
 #include "data/merge.h"
 #include "data/mergetext.h"
 #include "kvos/codepage.h"
@@ -67,34 +68,7 @@ std::u16string Decode(const std::string& bytes, bool utf8) {
   return out;
 }
 
-// Records: a quote turns quoting on and off; outside quotes LF ends a
-// record, and so does CR, with an LF right after it; the end is not the
-// record's. Characters after the last end make one more record.
-struct Line {
-  std::u16string text;
-  bool ended = false;
-};
-
-std::vector<Line> Lines(const std::u16string& file) {
-  std::vector<Line> lines;
-  size_t i = 0;
-  while (i < file.size()) {
-    Line line;
-    bool quoted = false;
-    while (i < file.size()) {
-      const char16_t c = file[i++];
-      if (c == u'"') quoted = !quoted;
-      if (!quoted && (c == u'\r' || c == u'\n')) {
-        line.ended = true;
-        if (c == u'\r' && i < file.size() && file[i] == u'\n') ++i;
-        break;
-      }
-      line.text += c;
-    }
-    lines.push_back(line);
-  }
-  return lines;
-}
+using Line = CsvModelRecord;
 
 // The values of a record's fields: each field ends at a separator outside
 // quotes or at the record's end (which counts as one character more when
@@ -151,7 +125,7 @@ struct Model {
 
 Model Read(const std::string& bytes, bool utf8) {
   Model m;
-  const std::vector<Line> lines = Lines(Decode(bytes, utf8));
+  const std::vector<Line> lines = CsvModelRecords(Decode(bytes, utf8));
   for (size_t r = 0; r < lines.size(); ++r) {
     const std::vector<std::u16string> values = Values(lines[r], u',');
     if (r == 0) m.fields = int32_t(values.size());

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "csvrecords.h"
 #include "data/merge.h"
 #include "data/mergetext.h"
 #include "kvos/codepage.h"
@@ -23,33 +24,8 @@ using Row = std::vector<Value>;
 
 // ---- the model ----
 
-// The file's records, each with the count of characters it used (a record
-// end counts one).
-struct ModelRecord {
-  std::u16string text;
-  bool ended = false;
-};
-
-std::vector<ModelRecord> ModelRecords(const std::u16string& file) {
-  std::vector<ModelRecord> records;
-  size_t i = 0;
-  while (i < file.size()) {
-    ModelRecord r;
-    bool quoted = false;
-    while (i < file.size()) {
-      const char16_t c = file[i++];
-      if (c == u'"') quoted = !quoted;
-      if (!quoted && (c == u'\n' || c == u'\r')) {
-        r.ended = true;
-        if (c == u'\r' && i < file.size() && file[i] == u'\n') ++i;
-        break;
-      }
-      r.text += c;
-    }
-    records.push_back(r);
-  }
-  return records;
-}
+// The file's records.
+using ModelRecord = CsvModelRecord;
 
 // One field cut from pos; returns the characters used, the stop included.
 size_t ModelField(const std::u16string& text, size_t pos, char16_t sep, std::u16string* value) {
@@ -114,7 +90,7 @@ bool ModelSniff(const std::u16string& file, char16_t sep) {
 // The rows the source yields (nullopt: does not open).
 std::optional<std::vector<Row>> ModelRead(const std::u16string& file, char16_t sep, size_t* fieldCount) {
   if (!ModelSniff(file, sep)) return std::nullopt;
-  const std::vector<ModelRecord> records = ModelRecords(file);
+  const std::vector<ModelRecord> records = CsvModelRecords(file);
   if (records.empty()) return std::nullopt;
   const size_t fields = ModelFields(records[0], sep).size();
   if (fields == 0) return std::nullopt;
