@@ -70,53 +70,6 @@ std::u16string Decode(const std::string& bytes, bool utf8) {
 
 using Line = CsvModelRecord;
 
-// The values of a record's fields: each field ends at a separator outside
-// quotes or at the record's end (which counts as one character more when
-// the record has an end, so that a separator last in an ended record is
-// followed by an empty field). Inside quotes two quotes give one, a lone
-// quote ends quoting; a quote outside quotes begins it. Control
-// characters but TAB are dropped, except CR and LF inside quotes, which
-// stay as the value's line breaks. Blanks (space, TAB) outside quotes are
-// dropped before the value's first character and after its last.
-std::vector<std::u16string> Values(const Line& line, char16_t separator) {
-  std::vector<std::u16string> values;
-  const std::u16string& t = line.text;
-  const size_t count = t.size() + (line.ended ? 1 : 0);
-  size_t at = 0;
-  while (at < count) {
-    std::u16string out;
-    size_t kept = 0;
-    bool quoted = false, seen = false;
-    for (;;) {
-      if (at >= t.size()) {
-        ++at;
-        break;
-      }
-      const char16_t c = t[at++];
-      if (c == separator && !quoted) break;
-      if (c == u'"') {
-        if (quoted && at < t.size() && t[at] == u'"') {
-          out += c;
-          ++at;
-          kept = out.size();
-          seen = true;
-        } else {
-          quoted = !quoted;
-        }
-        continue;
-      }
-      if (c < 32 && c != u'\t' && !(quoted && (c == u'\r' || c == u'\n'))) continue;
-      const bool blank = c == u' ' || c == u'\t';
-      if (blank && !quoted && !seen) continue;
-      out += c;
-      seen = true;
-      if (!blank || quoted) kept = out.size();
-    }
-    out.resize(kept);
-    values.push_back(out);
-  }
-  return values;
-}
 
 struct Model {
   int32_t fields = 0;
@@ -127,7 +80,7 @@ Model Read(const std::string& bytes, bool utf8) {
   Model m;
   const std::vector<Line> lines = CsvModelRecords(Decode(bytes, utf8));
   for (size_t r = 0; r < lines.size(); ++r) {
-    const std::vector<std::u16string> values = Values(lines[r], u',');
+    const std::vector<std::u16string> values = CsvModelFields(lines[r], u',');
     if (r == 0) m.fields = int32_t(values.size());
     Row row(size_t(m.fields));
     for (size_t i = 0; i < values.size() && i < row.size(); ++i) row[i] = values[i];

@@ -27,51 +27,6 @@ using Row = std::vector<Value>;
 // The file's records.
 using ModelRecord = CsvModelRecord;
 
-// One field cut from pos; returns the characters used, the stop included.
-size_t ModelField(const std::u16string& text, size_t pos, char16_t sep, std::u16string* value) {
-  value->clear();
-  size_t in = pos, endMark = 0;
-  bool quoted = false, seen = false;
-  for (;;) {
-    if (in >= text.size()) {
-      ++in;
-      break;
-    }
-    const char16_t c = text[in++];
-    if (c == sep && !quoted) break;
-    if (c == u'"') {
-      if (quoted && in < text.size() && text[in] == u'"') {
-        *value += c;
-        ++in;
-        endMark = value->size();
-        seen = true;
-      } else {
-        quoted = !quoted;
-      }
-      continue;
-    }
-    // Control characters go but TAB, and CR and LF inside quotes.
-    if (c < 32 && c != u'\t' && !(quoted && (c == u'\r' || c == u'\n'))) continue;
-    const bool blank = c == u' ' || c == u'\t';
-    if (blank && !quoted && !seen) continue;
-    *value += c;
-    seen = true;
-    if (!(blank && !quoted)) endMark = value->size();
-  }
-  value->resize(endMark);
-  return in - pos;
-}
-
-std::vector<std::u16string> ModelFields(const ModelRecord& r, char16_t sep) {
-  std::vector<std::u16string> out;
-  const size_t count = r.text.size() + (r.ended ? 1 : 0);
-  for (size_t used = 0; used < count;) {
-    std::u16string v;
-    used += ModelField(r.text, used, sep, &v);
-    out.push_back(v);
-  }
-  return out;
-}
 
 bool ModelSniff(const std::u16string& file, char16_t sep) {
   int line = 0, feeds = 0;
@@ -92,12 +47,12 @@ std::optional<std::vector<Row>> ModelRead(const std::u16string& file, char16_t s
   if (!ModelSniff(file, sep)) return std::nullopt;
   const std::vector<ModelRecord> records = CsvModelRecords(file);
   if (records.empty()) return std::nullopt;
-  const size_t fields = ModelFields(records[0], sep).size();
+  const size_t fields = CsvModelFields(records[0], sep).size();
   if (fields == 0) return std::nullopt;
   *fieldCount = fields;
   std::vector<Row> rows;
   for (const ModelRecord& r : records) {
-    const std::vector<std::u16string> values = ModelFields(r, sep);
+    const std::vector<std::u16string> values = CsvModelFields(r, sep);
     Row row;
     for (size_t i = 0; i < fields; ++i) row.push_back(i < values.size() ? Value(values[i]) : std::nullopt);
     rows.push_back(row);
