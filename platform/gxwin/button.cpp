@@ -13,6 +13,7 @@
 #include "gxwin/dlgitems.h"
 #include "gxwin/gdi.h"
 #include "gxwin/windialog.h"
+#include "desktopshare.h"
 #include "internal.h"
 
 namespace {
@@ -180,6 +181,13 @@ uint32_t gxRegisterClipboardFormat(const char16_t* name) {
   if (id > 0xFFFFu) return 0;
   Formats()[key] = id;
   return id;
+}
+
+std::u16string gxw::RegisteredClipboardFormatName(uint32_t format) {
+  std::lock_guard<std::mutex> lock(FormatLock());
+  for (const auto& [name, id] : Formats())
+    if (id == format) return name;
+  return {};
 }
 
 BOOL gxOwnerDrawButton(HDC dc, const RECT* rect, uint32_t state) {

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "desktopshare.h"
 #include "gxwin/picture.h"
 #include "internal.h"
 #include "kvos/fileio.h"
@@ -24,6 +25,7 @@ namespace {
 struct Entry {
   std::vector<uint8_t> bytes;
   bool announced = false;  // announced, not rendered yet
+  bool offered = false;    // another program's on the desktop, not fetched yet
 };
 
 struct Clipboard {
@@ -33,6 +35,11 @@ struct Clipboard {
   uint32_t opener = 0;      // window id that opened it
   int32_t depth = 0;        // opens not yet closed
   int32_t rendering = 0;    // render requests under way
+  bool emptied = false;     // emptied since it was opened: new content to claim the desktop's for
+  // What another program offered on the desktop while the clipboard was
+  // open, taken when it closes.
+  bool offerWaits = false;
+  std::vector<uint32_t> offer;
   // Text being written.
   bool writing = false;
   std::u16string written;
@@ -45,6 +52,7 @@ struct Clipboard {
 
 std::recursive_mutex g_mutex;
 Clipboard g_clip;
+gxw::DesktopClipboard* g_desktop = nullptr;
 
 bool IsText(uint32_t format) { return format == GXCF_TEXT || format == GXCF_UNICODETEXT; }
 
@@ -64,9 +72,27 @@ void Render(uint32_t format) {
   --g_clip.rendering;
 }
 
-// The entry of a format with its data, rendering it first; null when none.
+// Fetches a format another program offers on the desktop; the entry goes
+// when nothing comes.
+void Fetch(uint32_t format) {
+  auto it = g_clip.formats.find(format);
+  if (it == g_clip.formats.end() || !it->second.offered) return;
+  std::vector<uint8_t> bytes;
+  if (!g_desktop || !g_desktop->Fetch(format, &bytes)) {
+    gxw::TraceLine("clipboard: format " + std::to_string(format) + " offered on the desktop did not come");
+    g_clip.formats.erase(format);
+    return;
+  }
+  Entry& e = g_clip.formats[format];
+  e.offered = false;
+  e.bytes = std::move(bytes);
+}
+
+// The entry of a format with its data, rendering (or fetching) it first;
+// null when none.
 const Entry* Data(uint32_t format) {
   Render(format);
+  Fetch(format);
   auto it = g_clip.formats.find(format);
   if (it == g_clip.formats.end() || it->second.announced) return nullptr;
   return &it->second;
@@ -74,14 +100,14 @@ const Entry* Data(uint32_t format) {
 
 void Put(uint32_t format, const void* data, uint32_t size) {
   Entry& e = g_clip.formats[format];
-  e.announced = false;
+  e.announced = e.offered = false;
   const uint8_t* p = static_cast<const uint8_t*>(data);
   e.bytes.assign(p, p + (p ? size : 0u));
 }
 
 void Put(uint32_t format, std::vector<uint8_t>&& bytes) {
   Entry& e = g_clip.formats[format];
-  e.announced = false;
+  e.announced = e.offered = false;
   e.bytes = std::move(bytes);
 }
 
@@ -191,6 +217,20 @@ BOOL gxCloseClipboard() {
   g_clip.depth = 0;
   g_clip.reading = false;
   g_clip.read.clear();
+  if (g_clip.emptied && g_desktop) {
+    // The content is the program's now, on the desktop too: the other
+    // programs see its formats, each rendered when one of them pastes it.
+    std::vector<uint32_t> formats;
+    for (const auto& [format, e] : g_clip.formats) formats.push_back(format);
+    g_desktop->Claim(formats);
+    g_clip.offerWaits = false;
+  }
+  g_clip.emptied = false;
+  if (g_clip.offerWaits) {
+    g_clip.offerWaits = false;
+    gxw::ClipboardOfferedByDesktop(std::vector<uint32_t>(std::move(g_clip.offer)));
+    g_clip.offer.clear();
+  }
   return 1;
 }
 
@@ -199,6 +239,7 @@ BOOL gxEmptyClipboard() {
   if (!g_clip.open) return 0;
   Clear();
   g_clip.owner = g_clip.opener;
+  g_clip.emptied = true;
   return 1;
 }
 
@@ -234,6 +275,7 @@ BOOL gxSetClipboardFormat(uint32_t format) {
   Entry& e = g_clip.formats[format];
   e.bytes.clear();
   e.announced = true;
+  e.offered = false;
   return 1;
 }
 
@@ -394,6 +436,7 @@ void gxTestResetClipboard() {
   g_clip.opener = 0;
   g_clip.depth = 0;
   g_clip.rendering = 0;
+  g_clip.emptied = false;
 }
 
 BOOL gxTestSetForeignClipboardText(const char* utf8) {
@@ -409,3 +452,46 @@ BOOL gxTestSetForeignClipboardData(uint32_t format, const void* data, uint32_t s
   Put(format, data, size);
   return 1;
 }
+
+namespace gxw {
+
+void SetDesktopClipboard(DesktopClipboard* clipboard) {
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  g_desktop = clipboard;
+}
+
+void ClipboardOfferedByDesktop(const std::vector<uint32_t>& formats) {
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  // A window that has it open keeps what it found (the data it was given
+  // stays valid) until it closes it.
+  if (g_clip.open) {
+    g_clip.offerWaits = true;
+    g_clip.offer = formats;
+    return;
+  }
+  Clear();
+  g_clip.owner = 0;
+  for (uint32_t format : formats) {
+    if (!format) continue;
+    Entry& e = g_clip.formats[format];
+    e.offered = true;
+  }
+}
+
+bool ClipboardBytesForDesktop(uint32_t format, std::vector<uint8_t>* bytes) {
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  bytes->clear();
+  if (IsText(format)) {
+    std::u16string text;
+    if (!TakeText(&text)) return false;
+    const std::string utf8 = kvos::ToUtf8(text);
+    bytes->assign(utf8.begin(), utf8.end());
+    return true;
+  }
+  const Entry* e = Data(format == GXCF_BITMAP && !Has(GXCF_BITMAP) ? uint32_t{GXCF_DIB} : format);
+  if (!e) return false;
+  *bytes = e->bytes;
+  return true;
+}
+
+}  // namespace gxw

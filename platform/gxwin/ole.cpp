@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "desktopshare.h"
 #include "gxwin/clipboard.h"
 #include "gxwin/imagedecode.h"
 
@@ -249,6 +250,13 @@ int32_t gxOleDocAllowDragDrop(HWND window, GXOLECONTAINER* container, int32_t al
     }
   }
   return 1;
+}
+
+bool gxw::TakesDroppedFiles(HWND window) {
+  if (!window) return false;
+  for (const DropTarget& t : DropTargets())
+    if (t.window == window) return true;
+  return false;
 }
 
 int32_t gxOleDragFile(HWND window, int32_t event, int32_t x, int32_t y, const char16_t* file) {

@@ -16,6 +16,7 @@
 #include "gxwin/gxstatus.h"
 #include "gxwin/gxtestframe.h"
 #include "gxwin/mdiframe.h"
+#include "desktopshare.h"
 #include "driver.h"
 #include "internal.h"
 #include "kvos/msgqueue.h"
@@ -96,6 +97,18 @@ void InitProgramPath() {
     g_progName = kvos::ToUtf16(name);
   });
 }
+
+}  // namespace
+
+bool gxw::OpenDroppedFile(const char16_t* path) {
+  if (!path || !path[0] || !g_app || !g_app->openFile) return false;
+  // The slot says nothing back: the application tells the user itself
+  // when the file does not open.
+  g_app->openFile(path);
+  return true;
+}
+
+namespace {
 
 LRESULT FrameProc(HWND frame, uint32_t message, WPARAM wParam, LPARAM lParam) {
   if (message == GX_MSG_HANDOVER) {
