@@ -9,9 +9,11 @@ import ctypes.util
 import os
 import shutil
 import signal
+import struct
 import subprocess
 import sys
 import time
+import zlib
 
 BIN, ROOT, WORK = (os.path.abspath(a) for a in sys.argv[1:4])
 sys.path.insert(0, os.path.join(ROOT, "tools"))
@@ -46,16 +48,16 @@ def environment(name, script=None):
     return env
 
 
-def start(name, script=None, settings=None):
+def start(name, script=None, settings=None, source=None, trace=False):
     doc = os.path.join(WORK, name + ".kvd")
-    shutil.copyfile(os.path.join(ROOT, "samples", "summer.kvd"), doc)
+    shutil.copyfile(source or os.path.join(ROOT, "samples", "summer.kvd"), doc)
     env = environment(name, script)
     if settings:
         folder = os.path.join(env["XDG_CONFIG_HOME"], "korvaline")
         os.makedirs(folder, exist_ok=True)
         with open(os.path.join(folder, "BCPlumerix.cfg"), "w") as f:
             f.write(settings)
-    if os.environ.get("KV_DESKTOP_TRACE"):
+    if trace or os.environ.get("KV_DESKTOP_TRACE"):
         env["GX_TRACE"] = "1"
     # Standard error goes to a file: a pipe nobody reads while the program
     # runs could fill and stop it.
@@ -219,6 +221,169 @@ if check(window is not None, "the designer shows its frame on the display"):
 else:
     proc.kill()
     print(open(proc.errors, "rb").read().decode("utf-8", "replace")[-2000:])
+
+# The clipboard and drops shared with another program of the display: a
+# small X client of the suite's own (tools/desktop_client.c) reads what the
+# designer copies, puts what the designer pastes and drags files onto it.
+def png(width, height, rgb):
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+    rows = b"".join(b"\0" + bytes(rgb) * width for _ in range(height))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
+            chunk(b"pHYs", struct.pack(">IIB", 3780, 3780, 1)) + chunk(b"IDAT", zlib.compress(rows)) +
+            chunk(b"IEND", b""))
+
+
+def client(*args, timeout=40):
+    return subprocess.run([CLIENT] + [str(a) for a in args], capture_output=True, timeout=timeout)
+
+
+def clipboard_bytes(kind):
+    path = os.path.join(WORK, "clipboard.out")
+    if os.path.exists(path):
+        os.remove(path)
+    done = client("get", kind, path)
+    return read(path) if done.returncode == 0 else None
+
+
+class Holder:
+    """The client holding the clipboard with the given types' bytes."""
+
+    def __init__(self, offers):
+        args = [CLIENT, "put", 60]
+        for i, (kind, data) in enumerate(offers):
+            path = os.path.join(WORK, "offer%d" % i)
+            with open(path, "wb") as f:
+                f.write(data)
+            args += [kind, path]
+        self.proc = subprocess.Popen([str(a) for a in args], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        self.ready = self.proc.stdout.readline().strip() == b"ready"
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.proc.kill()
+        self.proc.wait()
+
+
+def colour_box(image, rgb):
+    """The box (left, top, right, bottom) of the pixels of a colour, or None."""
+    xs, ys = [], []
+    for y in range(image.height):
+        for x in range(image.width):
+            if image.pixel(x, y)[:3] == rgb:
+                xs.append(x)
+                ys.append(y)
+    return (min(xs), min(ys), max(xs), max(ys)) if xs else None
+
+
+def close_saving(proc, window, what):
+    ask_to_close(int(window))
+    code = wait_exit(proc, 60)
+    check(code == 0, what + ": the designer ends, saving", "exit %r" % code)
+
+
+CLIENT = os.path.join(WORK, "desktop_client")
+built = subprocess.run(["cc", "-O1", "-o", CLIENT, os.path.join(ROOT, "tools", "desktop_client.c"), "-lX11"],
+                       capture_output=True, text=True)
+if check(built.returncode == 0, "the suite's own X client builds", built.stderr[-800:]):
+    RED, BLUE = (255, 0, 0), (0, 0, 255)
+    red, blue = png(48, 32, RED), png(40, 24, BLUE)
+    folder = os.path.join(WORK, "dropped files")
+    os.makedirs(folder, exist_ok=True)
+    picture = os.path.join(folder, "red picture.png")
+    with open(picture, "wb") as f:
+        f.write(red)
+    proc, doc, env = start("share", "box * -> 6\n", trace=True)
+    window, size = frame_window(proc)
+    if check(window is not None, "a session for the clipboard shows its frame"):
+        time.sleep(1)
+        # Text (the designer as it starts, in its text tool): a word selected
+        # in the design is read as UTF-8 by the other program (rendered when
+        # asked); the other program's text is pasted in its place.
+        xdo("mousemove", "--window", window, 690, 368)
+        xdo("click", "--repeat", 2, "--delay", 80, 1)
+        time.sleep(0.7)
+        xdo("key", "ctrl+c")
+        time.sleep(1)
+        word = clipboard_bytes("UTF8_STRING")
+        check(word == b"volume", "the other program reads the copied word as UTF-8", repr(word))
+        word = clipboard_bytes("text/plain;charset=utf-8")
+        check(word == b"volume", "and as text/plain;charset=utf-8", repr(word))
+        pasted = "Grüße vom Client ✓"
+        with Holder([("UTF8_STRING", pasted.encode())]) as holder:
+            check(holder.ready, "the other program holds the clipboard with text")
+            xdo("key", "ctrl+v")
+            time.sleep(1.5)
+        # Items that are no local regular file are refused, each named on
+        # standard error; a FIFO does not hold the designer.
+        fifo = os.path.join(folder, "fifo")
+        os.mkfifo(fifo)
+        refused = ["file://" + fifo, "http://example.com/a.png", "file://" + folder.replace(" ", "%20"),
+                   "file://elsewhere" + picture.replace(" ", "%20"), "file:///no/such/file.png"]
+        out = client("drop", window, 420, 450, *refused)
+        check(out.stdout.strip() == b"refused", "a drop of no local regular file is refused", out.stderr.decode())
+        err = read(proc.errors).decode("utf-8", "replace")
+        for uri, why in zip(refused, ("not a regular file", "not a local file", "a folder", "another computer",
+                                      "No such file")):
+            check("a dropped item is refused: " + uri + ": " in err and why in err,
+                  "standard error says why " + uri + " is refused", err[-600:])
+        # A picture dropped on the design (its name written as an address
+        # of the file manager's, the blank encoded) becomes a picture object
+        # whose corner is at the drop point.
+        uri = "file://" + picture.replace(" ", "%20")
+        out = client("drop", window, 420, 450, uri)
+        check(out.stdout.strip() == b"accepted", "a picture dropped on the design is taken", out.stderr.decode())
+        time.sleep(1)
+        box = colour_box(screenshot(window, "dropped"), RED)
+        check(box is not None and box[:2] == (420, 450), "the dropped picture stands at the drop point", repr(box))
+        # The dropped picture is selected: Copy gives the other program its
+        # PNG (rendered when asked), the designer's private format beside it.
+        xdo("mousemove", "--window", window, 430, 458)
+        xdo("click", 1)
+        xdo("key", "ctrl+c")
+        time.sleep(1)
+        kinds = client("targets").stdout.decode().split()
+        check("image/png" in kinds and "application/x-korvaline-format-bcdxldoc" in kinds,
+              "a copied picture is offered as PNG and in the designer's private format", repr(kinds))
+        check(clipboard_bytes("image/png") == red, "the other program reads the copied picture's PNG bytes")
+        # A picture the other program put: Paste makes a picture object of
+        # it, selected, and Copy gives the same PNG back.
+        with Holder([("image/png", blue)]) as holder:
+            check(holder.ready, "the other program holds the clipboard")
+            xdo("mousemove", "--window", window, 290, 180)
+            xdo("click", 1)
+            xdo("key", "ctrl+v")
+            time.sleep(1.5)
+        xdo("key", "ctrl+c")
+        time.sleep(1)
+        check(clipboard_bytes("image/png") == blue, "the designer pasted the other program's picture")
+        # A document dropped on the frame opens beside the first.
+        other = os.path.join(folder, "mailing copy.kvd")
+        shutil.copyfile(os.path.join(ROOT, "samples", "mailing.kvd"), other)
+        out = client("drop", window, 100, 500, "file://" + other.replace(" ", "%20"))
+        check(out.stdout.strip() == b"accepted", "a document dropped on the frame is taken", out.stderr.decode())
+        time.sleep(3)
+        close_saving(proc, window, "the clipboard session")
+        saved = read(doc)
+        check(pasted.encode("utf-16-le") in saved, "the saved document holds the pasted text")
+        err = read(proc.errors).decode("utf-8", "replace")
+        check("frame: open " + other + " -> window" in err, "the dropped document opened in a window of its own",
+              err[-600:])
+        # The saved document shows the dropped picture where it was dropped.
+        proc, _, env = start("reopened", source=doc)
+        window, size = frame_window(proc)
+        if check(window is not None, "the saved document opens again"):
+            time.sleep(1)
+            box = colour_box(screenshot(window, "reopened"), RED)
+            check(box is not None and box[:2] == (420, 450), "the saved picture object stands at the drop point",
+                  repr(box))
+        proc.kill()
+        proc.wait()
+    else:
+        proc.kill()
+        print(read(proc.errors).decode("utf-8", "replace")[-2000:])
 
 # The frame stands where the settings keep it. The display going away
 # mid-session ends the designer at once, saying so, and leaves the document

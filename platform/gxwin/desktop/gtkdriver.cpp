@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "../driver.h"
+#include "gtkshare.h"
 #include "gxwin/cursorimages.h"
 #include "gxwin/display.h"
 #include "gxwin/frameui.h"
@@ -105,6 +106,7 @@ class GtkDriver final : public Driver {
   void Resize(Native& n, int32_t width, int32_t height);
   bool OnUiThread() const { return std::this_thread::get_id() == ui_; }
   void Later(std::function<void()> f) { later_.push_back(std::move(f)); }
+  friend void ::gxw::AfterDispatch(std::function<void()> f);
 
   // Events.
   static gboolean OnDraw(GtkWidget* area, cairo_t* cr, gpointer self);
@@ -260,10 +262,12 @@ bool GtkDriver::Start() {
   g_signal_connect(im_, "commit", G_CALLBACK(OnCommit), this);
   g_driver = this;
   kvos::SetWaitHooks(&g_hooks);
+  StartSharing();
   return true;
 }
 
 GtkDriver::~GtkDriver() {
+  StopSharing();
   kvos::SetWaitHooks(nullptr);
   for (auto& [id, n] : natives_) {
     if (n->top) gtk_widget_destroy(n->top);
@@ -353,6 +357,7 @@ void GtkDriver::Realize(Native& n) {
   g_signal_connect(n.area, "scroll-event", G_CALLBACK(OnScroll), this);
   g_signal_connect(n.top, "key-press-event", G_CALLBACK(OnKey), this);
   g_signal_connect(n.top, "key-release-event", G_CALLBACK(OnKey), this);
+  AcceptDrops(n.area, n.window);
   Resize(n, w, h);
 }
 
@@ -966,6 +971,10 @@ void GtkDriver::OnCommit(GtkIMContext*, const char* text, gpointer self) {
 }
 
 }  // namespace
+
+void AfterDispatch(std::function<void()> f) {
+  if (g_driver) g_driver->Later(std::move(f));
+}
 
 }  // namespace gxw
 
