@@ -9,6 +9,10 @@
  *   desktop_client drop WINDOW X Y URI...    drags the items from outside and drops
  *                                            them at X, Y of the window; says
  *                                            "accepted" or "refused"
+ *   desktop_client manager SECONDS FOLDER    a clipboard manager (says "ready"): when the
+ *                                            clipboard's owner asks it to keep the content,
+ *                                            writes each type's bytes to FOLDER/TYPE ('/' as
+ *                                            '_') and says "kept"
  * Every wait ends after a few seconds; a failure says why and exits with 1. */
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -241,6 +245,78 @@ static void drop(int argc, char** argv) {
   printf(accepted ? "accepted\n" : "refused\n");
 }
 
+/* The clipboard manager's side of keeping the content of a program that
+ * ends: the owner converts CLIPBOARD_MANAGER to SAVE_TARGETS with the list
+ * of types on its property; the manager takes each type from the
+ * clipboard, then answers. */
+static void manager(int argc, char** argv) {
+  if (argc != 4) fail("manager SECONDS FOLDER");
+  double deadline = now() + atof(argv[2]);
+  Atom selection = atom("CLIPBOARD_MANAGER");
+  XSetSelectionOwner(dpy, selection, me, stamp());
+  if (XGetSelectionOwner(dpy, selection) != me) fail("the clipboard manager's selection could not be taken");
+  printf("ready\n");
+  fflush(stdout);
+  XEvent e;
+  while (next_event(&e, deadline)) {
+    if (e.type != SelectionRequest || e.xselectionrequest.selection != selection) continue;
+    XSelectionRequestEvent r = e.xselectionrequest;
+    if (r.target != atom("SAVE_TARGETS")) continue;
+    Atom type;
+    int format;
+    unsigned long count = 0, after;
+    unsigned char* data = NULL;
+    Atom* kinds = NULL;
+    if (r.property != None && XGetWindowProperty(dpy, r.requestor, r.property, 0, 1024, False, XA_ATOM, &type,
+                                                 &format, &count, &after, &data) == Success)
+      kinds = (Atom*)data;
+    if (!kinds || !count) {
+      /* No list: every type the owner offers. */
+      if (data) XFree(data);
+      unsigned long size = 0;
+      data = convert(atom("CLIPBOARD"), atom("TARGETS"), &size, &type);
+      kinds = (Atom*)data;
+      count = data ? size / sizeof(long) : 0;
+    }
+    int kept = 0;
+    for (unsigned long i = 0; kinds && i < count; ++i) {
+      char* name = XGetAtomName(dpy, kinds[i]);
+      if (!name) continue;
+      if (strcmp(name, "TARGETS") && strcmp(name, "MULTIPLE") && strcmp(name, "TIMESTAMP") &&
+          strcmp(name, "SAVE_TARGETS")) {
+        unsigned long size = 0;
+        Atom got;
+        unsigned char* bytes = convert(atom("CLIPBOARD"), kinds[i], &size, &got);
+        if (bytes) {
+          char path[4096];
+          snprintf(path, sizeof path, "%s/%s", argv[3], name);
+          for (char* c = path + strlen(argv[3]) + 1; *c; ++c)
+            if (*c == '/') *c = '_';
+          FILE* f = fopen(path, "wb");
+          if (!f || fwrite(bytes, 1, size, f) != size || fclose(f) != 0) fail("a kept type cannot be written");
+          XFree(bytes);
+          ++kept;
+        }
+      }
+      XFree(name);
+    }
+    if (data) XFree(data);
+    XSelectionEvent s;
+    memset(&s, 0, sizeof s);
+    s.type = SelectionNotify;
+    s.requestor = r.requestor;
+    s.selection = r.selection;
+    s.target = r.target;
+    s.time = r.time;
+    s.property = r.property;
+    XSendEvent(dpy, r.requestor, False, 0, (XEvent*)&s);
+    XFlush(dpy);
+    printf(kept ? "kept\n" : "nothing kept\n");
+    return;
+  }
+  fail("no program asked to keep its clipboard");
+}
+
 int main(int argc, char** argv) {
   if (argc < 2) fail("targets | get TYPE OUT | put SECONDS TYPE FILE... | drop WINDOW X Y URI...");
   dpy = XOpenDisplay(NULL);
@@ -271,6 +347,8 @@ int main(int argc, char** argv) {
     put(argc, argv);
   } else if (strcmp(argv[1], "drop") == 0) {
     drop(argc, argv);
+  } else if (strcmp(argv[1], "manager") == 0) {
+    manager(argc, argv);
   } else {
     fail("unknown command");
   }

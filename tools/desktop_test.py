@@ -365,6 +365,45 @@ if check(built.returncode == 0, "the suite's own X client builds", built.stderr[
         out = client("drop", window, 100, 500, "file://" + other.replace(" ", "%20"))
         check(out.stdout.strip() == b"accepted", "a document dropped on the frame is taken", out.stderr.decode())
         time.sleep(3)
+        # Between two designers: the first still holds the picture it copied
+        # last; the second (which sees the first's private format and knows
+        # it is not its own content) pastes it in its pointer tool (a drop
+        # leaves it there) and copies it on; when the second ends, the
+        # desktop's clipboard manager keeps what it copied.
+        second, _, _ = start("second", "box * -> 7\n", trace=True)
+        window2, _ = frame_window(second)
+        if check(window2 is not None, "a second designer shows its frame"):
+            time.sleep(1)
+            client("drop", window2, 420, 450, uri)
+            time.sleep(1)
+            xdo("mousemove", "--window", window2, 290, 180)
+            xdo("click", 1)
+            xdo("key", "ctrl+v")
+            time.sleep(1.5)
+            xdo("key", "ctrl+c")
+            time.sleep(1)
+            check(clipboard_bytes("image/png") == blue, "the second designer pasted and copied the first's picture")
+            kept = os.path.join(WORK, "kept")
+            os.makedirs(kept, exist_ok=True)
+            keeper = subprocess.Popen([CLIENT, "manager", "60", kept], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+            check(keeper.stdout.readline().strip() == b"ready", "a clipboard manager runs")
+            ask_to_close(int(window2))
+            code = wait_exit(second, 60)
+            check(code == 0, "the second designer ends", "exit %r" % code)
+            try:
+                said = keeper.communicate(timeout=20)
+            except subprocess.TimeoutExpired:
+                keeper.kill()
+                said = keeper.communicate()
+            check(said[0].strip() == b"kept", "the ending designer gave its clipboard to the manager",
+                  said[1].decode())
+            png_kept = os.path.join(kept, "image_png")
+            check(os.path.exists(png_kept) and read(png_kept) == blue, "the manager keeps the picture's PNG")
+            check(os.path.exists(os.path.join(kept, "application_x-korvaline-format-bcdxldoc")),
+                  "and the designer's private format")
+        else:
+            second.kill()
+            second.wait()
         close_saving(proc, window, "the clipboard session")
         saved = read(doc)
         check(pasted.encode("utf-16-le") in saved, "the saved document holds the pasted text")

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../desktopshare.h"
@@ -108,6 +109,7 @@ class GtkClipboardShare final : public DesktopClipboard {
   GtkClipboardShare() {
     clipboard_ = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
     owner_ = G_OBJECT(g_object_new(G_TYPE_OBJECT, nullptr));
+    ui_ = std::this_thread::get_id();
     changed_ = g_signal_connect(clipboard_, "owner-change", G_CALLBACK(OnOwnerChange), this);
   }
   ~GtkClipboardShare() override {
@@ -123,6 +125,12 @@ class GtkClipboardShare final : public DesktopClipboard {
   }
 
   void Claim(const std::vector<uint32_t>& formats) override {
+    // The toolkit is the driver's thread's: content another thread puts
+    // stays the program's own.
+    if (std::this_thread::get_id() != ui_) {
+      kvos::Trace("desktop: clipboard content of another thread is not offered to the desktop");
+      return;
+    }
     GtkTargetList* list = gtk_target_list_new(nullptr, 0);
     bool text = false, picture = false;
     for (uint32_t format : formats) {
@@ -153,6 +161,7 @@ class GtkClipboardShare final : public DesktopClipboard {
   }
 
   bool Fetch(uint32_t format, std::vector<uint8_t>* bytes) override {
+    if (std::this_thread::get_id() != ui_) return false;
     GdkAtom target = GDK_NONE;
     if (format == GXCF_TEXT) {
       target = offeredText_;
@@ -229,9 +238,10 @@ class GtkClipboardShare final : public DesktopClipboard {
   static void OnGet(GtkClipboard*, GtkSelectionData* data, guint info, gpointer) {
     std::vector<uint8_t> bytes;
     if (info == kInfoText) {
-      if (ClipboardBytesForDesktop(GXCF_UNICODETEXT, &bytes))
-        gtk_selection_data_set_text(data, reinterpret_cast<const gchar*>(bytes.data()),
-                                    static_cast<gint>(bytes.size()));
+      if (ClipboardBytesForDesktop(GXCF_UNICODETEXT, &bytes)) {
+        const std::string text(bytes.begin(), bytes.end());
+        gtk_selection_data_set_text(data, text.c_str(), static_cast<gint>(text.size()));
+      }
       return;
     }
     const uint32_t format = info == kInfoPng ? uint32_t{GXCF_DIB} : info;
@@ -241,7 +251,8 @@ class GtkClipboardShare final : public DesktopClipboard {
       if (!AsPng(bytes, &png)) return;
       bytes.swap(png);
     }
-    gtk_selection_data_set(data, gtk_selection_data_get_target(data), 8, bytes.data(),
+    static const guchar kNone = 0;
+    gtk_selection_data_set(data, gtk_selection_data_get_target(data), 8, bytes.empty() ? &kNone : bytes.data(),
                            static_cast<gint>(bytes.size()));
   }
   static void OnClear(GtkClipboard*, gpointer) {}
@@ -251,8 +262,15 @@ class GtkClipboardShare final : public DesktopClipboard {
   static void OnOwnerChange(GtkClipboard* clipboard, GdkEvent*, gpointer self) {
     auto* s = static_cast<GtkClipboardShare*>(self);
     if (s->claiming_ || gtk_clipboard_get_owner(clipboard) == s->owner_) return;
+    s->AskOffer();
+  }
+
+ public:
+  // What the desktop's clipboard offers now (also at the start: another
+  // program may hold it already).
+  void AskOffer() {
     gtk_clipboard_request_targets(
-        clipboard,
+        clipboard_,
         [](GtkClipboard* c, GdkAtom* atoms, gint count, gpointer p) {
           auto* me = static_cast<GtkClipboardShare*>(p);
           if (me != g_share || gtk_clipboard_get_owner(c) == me->owner_) return;
@@ -281,7 +299,7 @@ class GtkClipboardShare final : public DesktopClipboard {
                         " format(s)");
           ClipboardOfferedByDesktop(formats);
         },
-        s);
+        this);
   }
 
  public:
@@ -290,6 +308,7 @@ class GtkClipboardShare final : public DesktopClipboard {
  private:
   GtkClipboard* clipboard_ = nullptr;
   GObject* owner_ = nullptr;
+  std::thread::id ui_;
   gulong changed_ = 0;
   bool claiming_ = false;
   GdkAtom offeredText_ = GDK_NONE;
@@ -487,6 +506,7 @@ void StartSharing() {
   g_clipboard = std::make_unique<GtkClipboardShare>();
   GtkClipboardShare::g_share = g_clipboard.get();
   SetDesktopClipboard(g_clipboard.get());
+  g_clipboard->AskOffer();
 }
 
 void StopSharing() {
