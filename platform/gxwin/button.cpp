@@ -183,6 +183,13 @@ uint32_t gxRegisterClipboardFormat(const char16_t* name) {
   return id;
 }
 
+uint32_t gxw::FindClipboardFormat(const char16_t* name) {
+  if (!name || !name[0]) return 0;
+  std::lock_guard<std::mutex> lock(FormatLock());
+  auto it = Formats().find(gxw::FoldName(name));
+  return it == Formats().end() ? 0 : it->second;
+}
+
 std::u16string gxw::RegisteredClipboardFormatName(uint32_t format) {
   std::lock_guard<std::mutex> lock(FormatLock());
   for (const auto& [name, id] : Formats())

@@ -40,6 +40,9 @@ GXAPI bool ClipboardBytesForDesktop(uint32_t format, std::vector<uint8_t>* bytes
 // The name a private format was registered with (gxRegisterClipboardFormat,
 // folded as it compares); empty for a number that was not registered.
 GXAPI std::u16string RegisteredClipboardFormatName(uint32_t format);
+// The number of a private format this program registered; 0 for a name it
+// did not (a name another program offers registers nothing).
+GXAPI uint32_t FindClipboardFormat(const char16_t* name);
 
 // Drops. Whether the window takes dropped files (gxOleDocAllowDragDrop).
 GXAPI bool TakesDroppedFiles(HWND window);

@@ -39,6 +39,8 @@ constexpr guint kInfoText = 1, kInfoPng = 2;  // private formats: their number
 // The longest another program is waited for when the designer pastes
 // what it put.
 constexpr gint64 kFetchMicroseconds = 5 * G_USEC_PER_SEC;
+// The most the designer takes in from another program's clipboard.
+constexpr gint kMostBytes = 256 * 1024 * 1024;
 
 std::string PrivateType(uint32_t format) {
   const std::u16string name = RegisteredClipboardFormatName(format);
@@ -59,7 +61,7 @@ std::string PrivateType(uint32_t format) {
 // The private format a type of ours stands for; 0 for any other type.
 uint32_t PrivateFormat(const std::string& type) {
   const size_t n = sizeof kPrivatePrefix - 1;
-  if (type.compare(0, n, kPrivatePrefix) != 0 || type.size() == n) return 0;
+  if (type.compare(0, n, kPrivatePrefix) != 0 || type.size() == n || type.size() > n + 3 * 256) return 0;
   std::string name;
   for (size_t i = n; i < type.size(); ++i) {
     const char c = type[i];
@@ -73,8 +75,10 @@ uint32_t PrivateFormat(const std::string& type) {
       return 0;
     }
   }
+  // Only a format this program knows matters to it: another program's
+  // types fill no table here.
   const std::u16string wide = kvos::ToUtf16(name);
-  return wide.empty() ? 0 : gxRegisterClipboardFormat(wide.c_str());
+  return wide.empty() ? 0 : FindClipboardFormat(wide.c_str());
 }
 
 bool IsPng(const std::vector<uint8_t>& bytes) {
@@ -188,7 +192,10 @@ class GtkClipboardShare final : public DesktopClipboard {
         [](GtkClipboard*, GtkSelectionData* data, gpointer p) {
           auto* w = static_cast<std::shared_ptr<Wait>*>(p);
           Wait& s = **w;
-          if (data && gtk_selection_data_get_length(data) >= 0) {
+          if (data && gtk_selection_data_get_length(data) > kMostBytes) {
+            std::fprintf(stderr, "%s: the clipboard holds more than 256 MB: not taken\n",
+                         kvos::ToUtf8(gxProgName()).c_str());
+          } else if (data && gtk_selection_data_get_length(data) >= 0) {
             if (s.format == GXCF_TEXT) {
               guchar* text = gtk_selection_data_get_text(data);
               if (text) {

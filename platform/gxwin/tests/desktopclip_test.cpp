@@ -77,6 +77,9 @@ TEST_F(DesktopClip, NewContentClaimsTheDesktopAndIsRenderedOnlyWhenAsked) {
                                                           gxRegisterClipboardFormat(u"bcdxldoc")));
   EXPECT_FALSE(gxw::RegisteredClipboardFormatName(mine).empty());
   EXPECT_TRUE(gxw::RegisteredClipboardFormatName(0xFFF0).empty());
+  EXPECT_EQ(gxw::FindClipboardFormat(u"bcdxldoc"), mine);
+  EXPECT_EQ(gxw::FindClipboardFormat(u"Another program's own"), 0u);
+  EXPECT_EQ(gxw::FindClipboardFormat(u"Another program's own"), 0u);  // finding registers nothing
   HWND owner = Make();
   ASSERT_TRUE(gxOpenClipboard(owner));
   ASSERT_TRUE(gxEmptyClipboard());
