@@ -278,6 +278,27 @@ def colour_box(image, rgb):
     return (min(xs), min(ys), max(xs), max(ys)) if xs else None
 
 
+def until(probe, limit=20):
+    """Asks again until the probe answers (or the limit passes): its last answer."""
+    end = time.time() + limit
+    while True:
+        answer = probe()
+        if answer or time.time() > end:
+            return answer
+        time.sleep(0.2)
+
+
+def traced(proc, line):
+    return read(proc.errors).decode("utf-8", "replace").count(line)
+
+
+def after(proc, line, action):
+    """Acts, then waits until the program's trace has one more of the line."""
+    before = traced(proc, line)
+    action()
+    return until(lambda: traced(proc, line) > before)
+
+
 def close_saving(proc, window, what):
     ask_to_close(int(window))
     code = wait_exit(proc, 60)
@@ -295,18 +316,17 @@ if check(built.returncode == 0, "the suite's own X client builds", built.stderr[
     picture = os.path.join(folder, "red picture.png")
     with open(picture, "wb") as f:
         f.write(red)
+    CLAIMED, ASKED = "desktop: clipboard claimed", "desktop: clipboard asked for "
     proc, doc, env = start("share", "box * -> 6\n", trace=True)
     window, size = frame_window(proc)
-    if check(window is not None, "a session for the clipboard shows its frame"):
-        time.sleep(1)
+    if check(window is not None and until(lambda: traced(proc, "slot appAfterStart")),
+             "a session for the clipboard shows its frame"):
         # Text (the designer as it starts, in its text tool): a word selected
         # in the design is read as UTF-8 by the other program (rendered when
         # asked); the other program's text is pasted in its place.
         xdo("mousemove", "--window", window, 690, 368)
         xdo("click", "--repeat", 2, "--delay", 80, 1)
-        time.sleep(0.7)
-        xdo("key", "ctrl+c")
-        time.sleep(1)
+        check(after(proc, CLAIMED, lambda: xdo("key", "ctrl+c")), "Copy of a word claims the desktop's clipboard")
         word = clipboard_bytes("UTF8_STRING")
         check(word == b"volume", "the other program reads the copied word as UTF-8", repr(word))
         word = clipboard_bytes("text/plain;charset=utf-8")
@@ -314,20 +334,20 @@ if check(built.returncode == 0, "the suite's own X client builds", built.stderr[
         pasted = "Grüße vom Client ✓"
         with Holder([("UTF8_STRING", pasted.encode())]) as holder:
             check(holder.ready, "the other program holds the clipboard with text")
-            xdo("key", "ctrl+v")
-            time.sleep(1.5)
+            check(after(proc, ASKED + "UTF8_STRING", lambda: xdo("key", "ctrl+v")),
+                  "Paste takes the other program's text")
         # Items that are no local regular file are refused, each named on
         # standard error; a FIFO does not hold the designer.
         fifo = os.path.join(folder, "fifo")
         os.mkfifo(fifo)
-        refused = ["file://" + fifo, "http://example.com/a.png", "file://" + folder.replace(" ", "%20"),
+        refused = ["file://" + fifo.replace(" ", "%20"), "http://example.com/a.png", "file://" + folder.replace(" ", "%20"),
                    "file://elsewhere" + picture.replace(" ", "%20"), "file:///no/such/file.png"]
         out = client("drop", window, 420, 450, *refused)
         check(out.stdout.strip() == b"refused", "a drop of no local regular file is refused", out.stderr.decode())
         err = read(proc.errors).decode("utf-8", "replace")
-        for uri, why in zip(refused, ("not a regular file", "not a local file", "a folder", "another computer",
+        for uri, why in zip(refused, ("not a regular file", "not a local file", "a folder", "a file of another computer",
                                       "No such file")):
-            check("a dropped item is refused: " + uri + ": " in err and why in err,
+            check("a dropped item is refused: " + uri + ": " + why in err,
                   "standard error says why " + uri + " is refused", err[-600:])
         # A picture dropped on the design (its name written as an address
         # of the file manager's, the blank encoded) becomes a picture object
@@ -335,15 +355,13 @@ if check(built.returncode == 0, "the suite's own X client builds", built.stderr[
         uri = "file://" + picture.replace(" ", "%20")
         out = client("drop", window, 420, 450, uri)
         check(out.stdout.strip() == b"accepted", "a picture dropped on the design is taken", out.stderr.decode())
-        time.sleep(1)
-        box = colour_box(screenshot(window, "dropped"), RED)
+        box = until(lambda: colour_box(screenshot(window, "dropped"), RED))
         check(box is not None and box[:2] == (420, 450), "the dropped picture stands at the drop point", repr(box))
         # The dropped picture is selected: Copy gives the other program its
-        # PNG (rendered when asked), the designer's private format beside it.
+        # PNG, the designer's private format beside it.
         xdo("mousemove", "--window", window, 430, 458)
         xdo("click", 1)
-        xdo("key", "ctrl+c")
-        time.sleep(1)
+        check(after(proc, CLAIMED, lambda: xdo("key", "ctrl+c")), "Copy of the picture claims the clipboard")
         kinds = client("targets").stdout.decode().split()
         check("image/png" in kinds and "application/x-korvaline-format-bcdxldoc" in kinds,
               "a copied picture is offered as PNG and in the designer's private format", repr(kinds))
@@ -354,17 +372,17 @@ if check(built.returncode == 0, "the suite's own X client builds", built.stderr[
             check(holder.ready, "the other program holds the clipboard")
             xdo("mousemove", "--window", window, 290, 180)
             xdo("click", 1)
-            xdo("key", "ctrl+v")
-            time.sleep(1.5)
-        xdo("key", "ctrl+c")
-        time.sleep(1)
+            check(after(proc, ASKED + "image/png", lambda: xdo("key", "ctrl+v")),
+                  "Paste takes the other program's picture")
+        after(proc, CLAIMED, lambda: xdo("key", "ctrl+c"))
         check(clipboard_bytes("image/png") == blue, "the designer pasted the other program's picture")
         # A document dropped on the frame opens beside the first.
         other = os.path.join(folder, "mailing copy.kvd")
         shutil.copyfile(os.path.join(ROOT, "samples", "mailing.kvd"), other)
         out = client("drop", window, 100, 500, "file://" + other.replace(" ", "%20"))
         check(out.stdout.strip() == b"accepted", "a document dropped on the frame is taken", out.stderr.decode())
-        time.sleep(3)
+        check(until(lambda: traced(proc, "frame: open " + other + " -> window")),
+              "the dropped document opens in a window of its own")
         # Between two designers: the first still holds the picture it copied
         # last; the second (which sees the first's private format and knows
         # it is not its own content) pastes it in its pointer tool (a drop
@@ -372,16 +390,14 @@ if check(built.returncode == 0, "the suite's own X client builds", built.stderr[
         # desktop's clipboard manager keeps what it copied.
         second, _, _ = start("second", "box * -> 7\n", trace=True)
         window2, _ = frame_window(second)
-        if check(window2 is not None, "a second designer shows its frame"):
-            time.sleep(1)
+        if check(window2 is not None and until(lambda: traced(second, "slot appAfterStart")),
+                 "a second designer shows its frame"):
             client("drop", window2, 420, 450, uri)
-            time.sleep(1)
             xdo("mousemove", "--window", window2, 290, 180)
             xdo("click", 1)
-            xdo("key", "ctrl+v")
-            time.sleep(1.5)
-            xdo("key", "ctrl+c")
-            time.sleep(1)
+            check(after(second, ASKED + "image/png", lambda: xdo("key", "ctrl+v")),
+                  "the second designer's Paste takes the first's picture")
+            after(second, CLAIMED, lambda: xdo("key", "ctrl+c"))
             check(clipboard_bytes("image/png") == blue, "the second designer pasted and copied the first's picture")
             kept = os.path.join(WORK, "kept")
             os.makedirs(kept, exist_ok=True)
@@ -407,15 +423,11 @@ if check(built.returncode == 0, "the suite's own X client builds", built.stderr[
         close_saving(proc, window, "the clipboard session")
         saved = read(doc)
         check(pasted.encode("utf-16-le") in saved, "the saved document holds the pasted text")
-        err = read(proc.errors).decode("utf-8", "replace")
-        check("frame: open " + other + " -> window" in err, "the dropped document opened in a window of its own",
-              err[-600:])
         # The saved document shows the dropped picture where it was dropped.
         proc, _, env = start("reopened", source=doc)
         window, size = frame_window(proc)
         if check(window is not None, "the saved document opens again"):
-            time.sleep(1)
-            box = colour_box(screenshot(window, "reopened"), RED)
+            box = until(lambda: colour_box(screenshot(window, "reopened"), RED))
             check(box is not None and box[:2] == (420, 450), "the saved picture object stands at the drop point",
                   repr(box))
         proc.kill()
@@ -423,6 +435,7 @@ if check(built.returncode == 0, "the suite's own X client builds", built.stderr[
     else:
         proc.kill()
         print(read(proc.errors).decode("utf-8", "replace")[-2000:])
+
 
 # The frame stands where the settings keep it. The display going away
 # mid-session ends the designer at once, saying so, and leaves the document
