@@ -430,6 +430,12 @@ void Answer() {
   int32_t done = 0;
   if (target && !first.empty()) {
     done = gxOleDragFile(target, 2, local.x, local.y, first.c_str());
+    // A view takes one picture at a time: the others are named, not lost
+    // without a word.
+    if (done && g_drag.paths.size() > 1)
+      for (size_t i = 1; i < g_drag.paths.size(); ++i)
+        std::fprintf(stderr, "%s: one picture is placed at a time; not placed: %s\n", ProgramName(),
+                     g_drag.paths[i].c_str());
     if (kvos::TraceOn())
       kvos::Trace(std::string("desktop: dropped on a view: ") + (done ? "taken" : "refused") + ", " +
                   g_drag.paths.front());
