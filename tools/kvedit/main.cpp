@@ -10,7 +10,10 @@
 // dump) and the object commands (canvas/objscript.h: clicks, drags,
 // alignment, snapping and guides on the frame's page), and "view-command N"
 // lines, which send command N to the frame as a menu pick does (down the
-// document window's route); "view-state" appends "view tool T flags 0xF
+// document window's route); "key
+// [shift+][ctrl+]NAME [N]" lines press a key on the design view as the
+// keyboard does (the frame's shortcuts, then the view's keys: the text's
+// in a text tool, else the object tools'); "view-state" appends "view tool T flags 0xF
 // design D zoom Z" (the view's tool mode, option flags, design and zoom). The user's
 // hands on the design view, at design points of the view's page:
 // "view-click X Y [shift]", "view-drag X1 Y1 X2 Y2 [shift]" (pressed at
@@ -222,6 +225,27 @@ class Designer {
     return IsWindow(board_) && winGetDocWin(board_) == record_ && record_->view == view_;
   }
 
+  // A key pressed as the keyboard gives it to the design view, which has
+  // the focus: the press (the frame's shortcuts first, then the view's
+  // key handling: the text being edited in a text tool, else the object
+  // tools' keys) and the character the desktop sends with it (Backspace,
+  // Tab, Enter and Escape), then the release. False when the document
+  // window is gone afterwards.
+  bool Key(uint32_t key, bool shift, bool ctrl) {
+    HWND window = record_->designView;
+    if (!IsWindow(window)) return Alive();
+    gxSetKeyState(GX_VK_SHIFT, shift);
+    gxSetKeyState(GX_VK_CONTROL, ctrl);
+    constexpr uint32_t kKeyUp = 0x0101;
+    PostMessage(window, WM_KEYDOWN, key, 1);
+    if (key == 0x08 || key == 0x09 || key == 0x0D || key == 0x1B) PostMessage(window, WM_CHAR, key, 1);
+    PostMessage(window, kKeyUp, key, static_cast<LPARAM>(0xC0000001u));
+    gxPump();
+    gxSetKeyState(GX_VK_SHIFT, 0);
+    gxSetKeyState(GX_VK_CONTROL, 0);
+    return Alive();
+  }
+
   // The user's mouse on the design view at design points of the view's
   // current page: a left press at the first point carried over the others
   // and released at the last (one point: a click), or a right click; keys
@@ -265,7 +289,7 @@ const kvcli::Tool kTool = {
     "usage: kvedit FILE SCRIPT [SAVED] [--frame N] [--png IMAGE]\n"
     "Starts the designer headless on the project FILE, puts the caret at the start of its N-th\n"
     "text frame (0: the first) and runs the text and object commands of the file SCRIPT and its\n"
-    "own lines (view-command N, view-click, view-drag, view-right-click, popup-pick N,\n"
+    "own lines (view-command N, key KEY [N], view-click, view-drag, view-right-click, popup-pick N,\n"
     "window ID: ACTIONS, view-state, menu-key K [alt], menu-click X Y, menu-state), printing its dumps and the rectangle of every object\n"
     "of the frame's page.\n"
     "  --frame N    the text frame, counted over the pages in order from 0\n"
@@ -546,6 +570,47 @@ int main(int argc, char** argv) {
         std::fputs(out.c_str(), stdout);
         return 1;
       }
+      blockStart = lineNumber + 1;
+      continue;
+    }
+    // A key line as the text script writes it: a comment after '#', blanks
+    // around.
+    std::string keyLine = line.substr(0, line.find('#'));
+    while (!keyLine.empty() && (keyLine.back() == ' ' || keyLine.back() == '\r')) keyLine.pop_back();
+    keyLine.erase(0, std::min(keyLine.size(), keyLine.find_first_not_of(' ')));
+    if (keyLine.rfind("key ", 0) == 0) {
+      // A key as the keyboard presses it on the design view: "key
+      // [shift+][ctrl+]NAME [N]" with the text script's key names and
+      // escape.
+      flush();
+      std::istringstream words(keyLine.substr(4));
+      std::string spec;
+      long times = 1;
+      bool valid = static_cast<bool>(words >> spec);
+      if (valid && !(words >> times)) {
+        times = 1;
+        valid = words.eof();
+      }
+      std::string rest;
+      valid = valid && !(words >> rest) && times >= 1 && times <= 100000;
+      bool shift = false, ctrl = false;
+      for (;;) {
+        if (spec.rfind("shift+", 0) == 0) shift = true, spec = spec.substr(6);
+        else if (spec.rfind("ctrl+", 0) == 0) ctrl = true, spec = spec.substr(5);
+        else break;
+      }
+      const int32_t key = spec == "escape" ? 0x1B : txtScriptKey(spec);
+      valid = valid && key > 0;
+      if (ok && !valid)
+        std::fprintf(stderr, "kvedit: %s: line %d: bad \"%s\"\n", scriptFile.c_str(), lineNumber, line.c_str());
+      for (long i = 0; ok && valid && i < times; ++i) {
+        if (!designer.Key(static_cast<uint32_t>(key), shift, ctrl)) {
+          std::fprintf(stderr, "kvedit: %s: line %d: the document window closed\n", scriptFile.c_str(), lineNumber);
+          std::fputs(out.c_str(), stdout);
+          return 1;
+        }
+      }
+      if (!valid) ok = 0;
       blockStart = lineNumber + 1;
       continue;
     }
