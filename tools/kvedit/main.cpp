@@ -10,7 +10,8 @@
 // dump) and the object commands (canvas/objscript.h: clicks, drags,
 // alignment, snapping and guides on the frame's page), and "view-command N"
 // lines, which send command N to the frame as a menu pick does (down the
-// document window's route); "key
+// document window's route) when the menus' rules offer it (a command the
+// menu greys stops the script: exit 2, nothing saved); "key
 // [shift+][ctrl+]NAME [N]" lines press a key on the design view as the
 // keyboard does (the frame's shortcuts, then the view's keys: the text's
 // in a text tool, else the object tools'); "view-state" appends "view tool T flags 0xF
@@ -90,6 +91,8 @@
 extern const GXRESTABLE gxres_kvl;
 
 namespace {
+
+constexpr uint32_t kMainMenu = 2000;  // the frame's menu, a copy of which lends its first pop-up
 
 // The n-th text frame over the pages in order, with its page.
 TEXTFRAMESTR* FindFrame(DOCUMENTSTR* d, int32_t n, int32_t* page) {
@@ -212,6 +215,30 @@ class Designer {
     // object; a click into a frame's text lets go of it.
     viewSelectObject(view_, nullptr, 0);
     return view_;
+  }
+
+  // Whether the menus offer command `id` now: an item of it is put to the
+  // rules a menu's items are settled with before it opens (WM_INITMENUPOPUP
+  // to the frame, then to the active document window, as the menu bar
+  // sends it), and a greyed item is a command the user cannot pick. A
+  // command no rule names stays offered.
+  bool Offered(uint32_t id) {
+    GXMENUOBJ* menu = gxLoadMenu(gxGetAppRes(), kMainMenu);
+    GXMENUOBJ* items = menu ? GetSubMenu(menu, 0) : nullptr;
+    if (!items) {
+      DestroyMenu(menu);
+      return true;
+    }
+    // The one item alone in a menu of its own.
+    while (GetMenuItemCount(items) > 0) DeleteMenu(items, 0, MF_BYPOSITION);
+    AppendMenu(items, 0, id, u"");
+    const WPARAM handle = reinterpret_cast<WPARAM>(items);
+    SendMessage(mnhWndFrame, WM_INITMENUPOPUP, handle, 0);
+    HWND active(static_cast<uint32_t>(SendMessage(mnhWndMDIClient, WM_MDIGETACTIVE, 0, 0)));
+    if (IsWindow(active)) SendMessage(active, WM_INITMENUPOPUP, handle, 0);
+    const uint32_t state = GetMenuState(items, id, MF_BYCOMMAND);
+    DestroyMenu(menu);
+    return state == 0xFFFFFFFFu || !(state & MF_GRAYED);
   }
 
   // Command `id` as a menu pick sends it to the frame; false when the
@@ -364,6 +391,9 @@ int main(int argc, char** argv) {
   view->block = frame->block;
   view->layout = frame->layout;
   view->toolMode = 1;
+  // The text tool's mark, which the menus' rules read, as the tool switch
+  // sets it.
+  view->textModeFlag = 1;
   view->caretAllowed = 1;
   view->focus = 1;
   view->textValues[0] = -1;
@@ -627,6 +657,13 @@ int main(int argc, char** argv) {
       if (ok && !valid)
         std::fprintf(stderr, "kvedit: %s: line %d: no command number in \"%s\"\n", scriptFile.c_str(), lineNumber,
                      line.c_str());
+      if (ok && valid && !designer.Offered(static_cast<uint32_t>(id))) {
+        // The menu greys it: the user cannot give it, and nothing of the
+        // script goes on or is saved.
+        std::fprintf(stderr, "kvedit: %s: line %d: command %lu is not available now (its menu item is greyed)\n",
+                     scriptFile.c_str(), lineNumber, id);
+        ok = 0;
+      }
       if (ok && valid && !designer.Command(static_cast<uint32_t>(id))) {
         // The command closed the document window (or put another document
         // in it): nothing of the project is left to show or save.
