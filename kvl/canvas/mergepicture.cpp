@@ -231,6 +231,18 @@ std::string WhyUnread(const std::string& file, int stated, const struct stat& st
   return "not a picture it can read";
 }
 
+// Says on standard error, once for each file until the next print starts,
+// that a picture file cannot be read and why, after `lead` (a record's
+// number, or nothing).
+void SayUnread(const std::string& file, const std::string& why, const std::string& lead) {
+  {
+    const std::lock_guard<std::mutex> hold(g_unreadLock);
+    if (!g_unreadSaid.insert(file).second) return;
+  }
+  std::fprintf(stderr, "%s: %sthe picture file \"%s\" cannot be read (%s): its picture is left out\n",
+               program_invocation_short_name, lead.c_str(), file.c_str(), why.c_str());
+}
+
 // Loads the picture record's file, from what an earlier read of the same
 // unchanged file found when there was one. gxLoadPicture's answer; when it
 // is not 0, `why` (when given) says why in words.
@@ -318,15 +330,9 @@ int32_t LoadNamed(GXPICSTR* picture, const char16_t* path, std::string* why = nu
 // left out, and the print goes on.
 void NoteUnread(const DOCUMENTSTR* d, const char16_t* path, const std::string& why) {
   if (!d || !d->printing || !path || !path[0] || why.empty()) return;
-  const std::string file = kvos::ToUtf8(std::u16string(path, Units(path, kPathUnits)));
-  {
-    const std::lock_guard<std::mutex> hold(g_unreadLock);
-    if (!g_unreadSaid.insert(file).second) return;
-  }
-  std::string note = "the picture file \"" + file + "\" cannot be read (" + why + "): its picture is left out";
   const int32_t record = UserRecord(d);
-  if (record > 0) note = "record " + std::to_string(record) + ": " + note;
-  std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, note.c_str());
+  SayUnread(kvos::ToUtf8(std::u16string(path, Units(path, kPathUnits))), why,
+            record > 0 ? "record " + std::to_string(record) + ": " : std::string());
 }
 
 // The placeholder in place of a merge picture that gave no file: marked
@@ -368,6 +374,24 @@ void CropToFill(PICTURESTR* p, GXPICSTR* pic) {
 }
 
 }  // namespace
+
+int32_t objNoteUnreadPicture(const GXPICSTR* picture) {
+  // Data kept in the document, a merge reference and its placeholder are
+  // not a file of the picture's own.
+  if (!picture || picture->dataPosition || (picture->displayFlags & kPlaceholder)) return 0;
+  const std::u16string name(picture->fileName, Units(picture->fileName, kPathUnits));
+  if (name.empty() || name.back() == u'}') return 0;
+  const std::string file = kvos::ToUtf8(name);
+  struct stat st {};
+  const int stated = stat(file.c_str(), &st) != 0 ? (errno ? errno : ENOENT) : 0;
+  if (stated == 0 && S_ISREG(st.st_mode)) {
+    // A file that reads whole failed for another reason (memory, drawing).
+    GXPICSTR probe = *picture;
+    if (gxLoadPicture(nullptr, &probe) == 0) return 0;
+  }
+  SayUnread(file, WhyUnread(file, stated, st), std::string());
+  return 1;
+}
 
 int32_t objMergePictureDecodes() {
   const std::lock_guard<std::mutex> hold(g_knownLock);

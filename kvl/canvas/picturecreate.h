@@ -70,9 +70,19 @@ int32_t objRefreshDocumentMergePictures(DOCUMENTSTR* document);
 int32_t objMergePictureDecodes();
 // A print starting: a name too long for a path is said again, once for each
 // record and field in a row, in this print as in the one before; a record's
-// picture file that cannot be read (no such file, not a regular file, not
-// a picture) is said once for each file in each print.
+// picture file, or a linked picture's, that cannot be read (no such file,
+// not a regular file, not a picture) is said once for each file in each
+// print.
 void objStartMergePictureNotes();
+// A linked picture (a file of its own, neither data kept in the document
+// nor a merge reference) that did not paint or load: when its file cannot
+// be read (no such file, not a regular file, no right to read it, not a
+// picture it can read) that is said on standard error, "PROGRAM: the
+// picture file "FILE" cannot be read (WHY): its picture is left out",
+// once for each file until the next print starts, shared with the merge
+// pictures' notes. 1 when the file cannot be read; 0 when it reads (the
+// failure was of another kind) or the record is no linked picture.
+int32_t objNoteUnreadPicture(const GXPICSTR* picture);
 
 // The picture file dialog, which the format and insert dialogs install
 // (dialogs/picfiledlg.h: dlgOpenPictureDialog): path (261 units) in and

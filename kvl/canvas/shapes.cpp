@@ -11,6 +11,7 @@
 #include "canvas/shapecreate.h"
 #include "canvas/piccache.h"
 #include "canvas/piccrop.h"
+#include "canvas/picturecreate.h"
 #include "canvas/objservices.h"
 #include "canvas/objtrack.h"
 #include "canvas/textfx.h"
@@ -314,6 +315,9 @@ int32_t objDrawPicture(DOCUMENTSTR* d, OBJECTSTR* object, VIEWSTR* view, HDC dc,
                                  static_cast<int32_t>(std::min<int64_t>(innerHeight, INT32_MAX))) != 0;
       }
       if (!painted) {
+        // A linked picture whose file went or is damaged since it was
+        // chosen is said once for each file (a merge picture says its own).
+        if (!p->mergeName || !p->mergeName[0]) objNoteUnreadPicture(pic);
         if (!print) {
           p->screenFailed = 1;
         } else {

@@ -7,6 +7,7 @@
 
 #include "canvas/paint.h"
 #include "canvas/piccache.h"
+#include "canvas/picturecreate.h"
 #include "designs/designs.h"
 #include "designs/docservices.h"
 #include "designs/drawing.h"
@@ -234,8 +235,10 @@ int32_t mfDrawBackground(HDC dc, DOCUMENTSTR* d, MFDESIGNSTR* adaptive, LABELSID
   };
   // A picture that does not load is painted as none. The side keeps its
   // picture flag and reference: a save then still stores the background,
-  // and a file that reads again later is painted again.
+  // and a file that reads again later is painted again. A file of its own
+  // that no longer reads is said once for each file.
   const bool picture = (side->flags & MFSIDE_PICTURE) && mfLoadBackgroundSize(side);
+  if ((side->flags & MFSIDE_PICTURE) && !picture) objNoteUnreadPicture(&side->picture);
   const int32_t zero[2] = {0, 0};
   const int32_t* M = margins ? margins : zero;
   bool filled = false, savedDC = false;

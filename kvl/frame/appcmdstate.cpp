@@ -112,6 +112,15 @@ bool HasAdaptiveDesign(const COMMANDCTXSTR* c) {
 }
 
 int32_t DesignCount(const COMMANDCTXSTR* c) { return c->block ? c->block->designCount : 0; }
+
+// Whether the view's block has a stock: its own reference, or, when it has
+// none of its own (an empty reference), its layout's.
+bool HasStock(const COMMANDCTXSTR* c, const VIEWSTR* v) {
+  if (!c->block) return false;
+  if (c->block->stockRef[0]) return true;
+  const LAYOUTSETSTR* set = c->layoutSet;
+  return v && set && v->layout >= 0 && v->layout < set->layoutCount && set->layouts[v->layout].stockRef[0];
+}
 bool NextDesignExists(const COMMANDCTXSTR* c) { return c->block && c->designIndex + 1 < c->block->designCount; }
 
 bool CurrentObjectEditablePicture(const COMMANDCTXSTR* c) {
@@ -234,7 +243,7 @@ int32_t appMenuItemState(GXMENUOBJ* m, uint32_t command, int32_t pos, COMMANDCTX
       Enable(m, pos, !(prnAddOnDisabledCommands(v) & 4));
       return pos;
     case 132:
-      Enable(m, pos, !(prnAddOnDisabledCommands(v) & 2) && c->block && c->block->stockRef[0]);
+      Enable(m, pos, !(prnAddOnDisabledCommands(v) & 2) && HasStock(c, v));
       return pos;
     case 134:
       Check(m, pos, c->designRow && (c->designRow->flags & MFROW_WRAP));
@@ -448,7 +457,7 @@ int32_t appPageCommandState(COMMANDCTXSTR* c, uint32_t command, char16_t* text, 
       break;
     case 132:
       if (!v) return 0;
-      d = (prnAddOnDisabledCommands(v) & 2) || !c->block || !c->block->stockRef[0];
+      d = (prnAddOnDisabledCommands(v) & 2) || !HasStock(c, v);
       break;
     case 135:
       if (!c->designRow) return 0;

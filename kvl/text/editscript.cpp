@@ -226,6 +226,16 @@ constexpr KeyName kKeys[] = {
     {"space", TXTVK_SPACE}, {"insert", TXTVK_INSERT}, {"minus", TXTVK_MINUS},
 };
 
+}  // namespace
+
+int32_t txtScriptKey(const std::string& name) {
+  for (const KeyName& k : kKeys)
+    if (name == k.name) return k.key;
+  return -1;
+}
+
+namespace {
+
 // UTF-8 with the escapes of the type command into UTF-16 units; false on
 // malformed input.
 bool DecodeText(const std::string& s, std::vector<GXCHAR>* out) {
@@ -324,9 +334,7 @@ int32_t txtRunEditScript(VIEWSTR* view, const std::string& script, std::string* 
         else if (spec.rfind("ctrl+", 0) == 0) { ctrl = 1; spec = spec.substr(5); }
         else break;
       }
-      int32_t key = -1;
-      for (const KeyName& k : kKeys)
-        if (spec == k.name) key = k.key;
+      const int32_t key = txtScriptKey(spec);
       if (key < 0) return bad("unknown key " + spec);
       gxSetKeyState(GX_VK_SHIFT, shift);
       gxSetKeyState(GX_VK_CONTROL, ctrl);

@@ -46,6 +46,9 @@ int32_t txtHandleChar(VIEWSTR* view, GXCHAR character);
 // and the store laid out up to the caret, so that the composed characters
 // (which arrive as characters) take its place. 1 when a range was deleted.
 int32_t txtStartComposition(VIEWSTR* view);
+// The virtual key of a key name of the scripts' key command (left, right,
+// ..., minus); -1 for a name it does not know.
+int32_t txtScriptKey(const std::string& name);
 
 // Runs a script against the view (its document and current store set up,
 // the caret placed). One command a line ('#' starts a comment):

@@ -88,7 +88,8 @@ TEST(MenuBarJourney, MenusOpenedByKeysAndClicksAndACommandChosen) {
        "menu item 2 127 Open &Template...", "menu item 3 0 ", "menu item 4 354 Print Set&up...", "menu item 5 0 ",
        "menu item 6 357 &1", "menu item 7 358 &2", "menu item 8 359 &3", "menu item 9 360 &4", "menu item 10 361 &5",
        "menu item 11 0 ", "menu item 12 468 Program &Options...", "menu item 13 470 Edit &User Profile..."},
-      {"menu hot 1 depth 1", "menu item 0 219 selected Select &None"},
+      // Select None is greyed while the text tool has the caret.
+      {"menu hot 1 depth 1", "menu item 0 219 greyed selected Select &None"},
       // The view fits its window.
       {"menu hot 2 depth 1", "menu item 0 143 checked selected Fit to &Window\tF9", "menu item 1 561 Set &Grid..."},
       {"menu hot 3 depth 1", "menu item 0 240 greyed selected &Font", "menu item 1 523 S&hades..."},

@@ -301,13 +301,15 @@ TEST_F(OdbcSourceJourney, APrintWhoseSourceDoesNotConnectKeepsThePasswordToItsel
 }
 
 // The other programs that open projects reach the same source: kvedit
-// attaches it through command 4065 as the designer's menu does, kvrender
+// attaches it as the designer's menu does, the sample's own source
+// detached first (4066: Attach ODBC Connection, 4065, is offered only to a
+// project without a source of another kind), kvrender
 // draws the first record's values where the merge fields stand (not the
 // fields' names), and kvproject lists the project without its user name
 // or password, which the project keeps.
 TEST_F(OdbcSourceJourney, TheToolsThatOpenProjectsReadTheSourceAndKeepItsPasswordToThemselves) {
   const std::string script = dir_ + "/attach.txt", answers = dir_ + "/answers.txt", attached = dir_ + "/attached.kvd";
-  ASSERT_TRUE(kvtest::WriteFile(script, "view-command 4065\n"));
+  ASSERT_TRUE(kvtest::WriteFile(script, "view-command 4066\nview-command 4065\n"));
   ASSERT_TRUE(kvtest::WriteFile(answers, "dialog 30025: set 0 0; ok\n"));
   const std::string editErr = dir_ + "/kvedit.err";
   ASSERT_EQ(Shell("GX_SCRIPT='" + answers + "' timeout 300 '" + kBin + "/kvedit' '" + dir_ + "/merge.kvd' '" + script +

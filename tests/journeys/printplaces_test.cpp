@@ -371,7 +371,7 @@ TEST_F(PrintPlacesJourney, AProjectOnTheWizardsStockPrintsALabelForEachDesignAnd
   const std::string bin = std::string(KV_BIN_DIR);
   fs::copy_file(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd", dir_ + "/summer.kvd");
   const std::string one = dir_ + "/pantry-one.kvd", seven = dir_ + "/pantry.kvd";
-  kvtest::WriteFile(dir_ + "/edit.txt", "view-command 330\nview-command 443\nview-command 166\nview-command 443\n");
+  kvtest::WriteFile(dir_ + "/edit.txt", "view-command 330\nview-command 443\nview-command 167\nview-command 443\n");
   kvtest::WriteFile(dir_ + "/answers.txt",
                     "dialog 1111: ok\n"
                     "dialog 1113: set 0 10200; set 1 13200; set 2 1; set 3 1; ok\n"

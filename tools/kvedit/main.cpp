@@ -10,7 +10,11 @@
 // dump) and the object commands (canvas/objscript.h: clicks, drags,
 // alignment, snapping and guides on the frame's page), and "view-command N"
 // lines, which send command N to the frame as a menu pick does (down the
-// document window's route); "view-state" appends "view tool T flags 0xF
+// document window's route) when the menus' rules offer it (a command the
+// menu greys stops the script: exit 2, nothing saved); "key
+// [shift+][ctrl+]NAME [N]" lines press a key on the design view as the
+// keyboard does (the frame's shortcuts, then the view's keys: the text's
+// in a text tool, else the object tools'); "view-state" appends "view tool T flags 0xF
 // design D zoom Z" (the view's tool mode, option flags, design and zoom). The user's
 // hands on the design view, at design points of the view's page:
 // "view-click X Y [shift]", "view-drag X1 Y1 X2 Y2 [shift]" (pressed at
@@ -87,6 +91,8 @@
 extern const GXRESTABLE gxres_kvl;
 
 namespace {
+
+constexpr uint32_t kMainMenu = 2000;  // the frame's menu, a copy of which lends its first pop-up
 
 // The n-th text frame over the pages in order, with its page.
 TEXTFRAMESTR* FindFrame(DOCUMENTSTR* d, int32_t n, int32_t* page) {
@@ -211,6 +217,30 @@ class Designer {
     return view_;
   }
 
+  // Whether the menus offer command `id` now: an item of it is put to the
+  // rules a menu's items are settled with before it opens (WM_INITMENUPOPUP
+  // to the frame, then to the active document window, as the menu bar
+  // sends it), and a greyed item is a command the user cannot pick. A
+  // command no rule names stays offered.
+  bool Offered(uint32_t id) {
+    GXMENUOBJ* menu = gxLoadMenu(gxGetAppRes(), kMainMenu);
+    GXMENUOBJ* items = menu ? GetSubMenu(menu, 0) : nullptr;
+    if (!items) {
+      DestroyMenu(menu);
+      return true;
+    }
+    // The one item alone in a menu of its own.
+    while (GetMenuItemCount(items) > 0) DeleteMenu(items, 0, MF_BYPOSITION);
+    AppendMenu(items, 0, id, u"");
+    const WPARAM handle = reinterpret_cast<WPARAM>(items);
+    SendMessage(mnhWndFrame, WM_INITMENUPOPUP, handle, 0);
+    HWND active(static_cast<uint32_t>(SendMessage(mnhWndMDIClient, WM_MDIGETACTIVE, 0, 0)));
+    if (IsWindow(active)) SendMessage(active, WM_INITMENUPOPUP, handle, 0);
+    const uint32_t state = GetMenuState(items, id, MF_BYCOMMAND);
+    DestroyMenu(menu);
+    return state == 0xFFFFFFFFu || !(state & MF_GRAYED);
+  }
+
   // Command `id` as a menu pick sends it to the frame; false when the
   // document window is gone afterwards.
   bool Command(uint32_t id) {
@@ -220,6 +250,27 @@ class Designer {
   }
   bool Alive() const {
     return IsWindow(board_) && winGetDocWin(board_) == record_ && record_->view == view_;
+  }
+
+  // A key pressed as the keyboard gives it to the design view, which has
+  // the focus: the press (the frame's shortcuts first, then the view's
+  // key handling: the text being edited in a text tool, else the object
+  // tools' keys) and the character the desktop sends with it (Backspace,
+  // Tab, Enter and Escape), then the release. False when the document
+  // window is gone afterwards.
+  bool Key(uint32_t key, bool shift, bool ctrl) {
+    HWND window = record_->designView;
+    if (!IsWindow(window)) return Alive();
+    gxSetKeyState(GX_VK_SHIFT, shift);
+    gxSetKeyState(GX_VK_CONTROL, ctrl);
+    constexpr uint32_t kKeyUp = 0x0101;
+    PostMessage(window, WM_KEYDOWN, key, 1);
+    if (key == 0x08 || key == 0x09 || key == 0x0D || key == 0x1B) PostMessage(window, WM_CHAR, key, 1);
+    PostMessage(window, kKeyUp, key, static_cast<LPARAM>(0xC0000001u));
+    gxPump();
+    gxSetKeyState(GX_VK_SHIFT, 0);
+    gxSetKeyState(GX_VK_CONTROL, 0);
+    return Alive();
   }
 
   // The user's mouse on the design view at design points of the view's
@@ -265,7 +316,7 @@ const kvcli::Tool kTool = {
     "usage: kvedit FILE SCRIPT [SAVED] [--frame N] [--png IMAGE]\n"
     "Starts the designer headless on the project FILE, puts the caret at the start of its N-th\n"
     "text frame (0: the first) and runs the text and object commands of the file SCRIPT and its\n"
-    "own lines (view-command N, view-click, view-drag, view-right-click, popup-pick N,\n"
+    "own lines (view-command N, key KEY [N], view-click, view-drag, view-right-click, popup-pick N,\n"
     "window ID: ACTIONS, view-state, menu-key K [alt], menu-click X Y, menu-state), printing its dumps and the rectangle of every object\n"
     "of the frame's page.\n"
     "  --frame N    the text frame, counted over the pages in order from 0\n"
@@ -340,6 +391,9 @@ int main(int argc, char** argv) {
   view->block = frame->block;
   view->layout = frame->layout;
   view->toolMode = 1;
+  // The text tool's mark, which the menus' rules read, as the tool switch
+  // sets it.
+  view->textModeFlag = 1;
   view->caretAllowed = 1;
   view->focus = 1;
   view->textValues[0] = -1;
@@ -549,6 +603,47 @@ int main(int argc, char** argv) {
       blockStart = lineNumber + 1;
       continue;
     }
+    // A key line as the text script writes it: a comment after '#', blanks
+    // around.
+    std::string keyLine = line.substr(0, line.find('#'));
+    while (!keyLine.empty() && (keyLine.back() == ' ' || keyLine.back() == '\r')) keyLine.pop_back();
+    keyLine.erase(0, std::min(keyLine.size(), keyLine.find_first_not_of(' ')));
+    if (keyLine.rfind("key ", 0) == 0) {
+      // A key as the keyboard presses it on the design view: "key
+      // [shift+][ctrl+]NAME [N]" with the text script's key names and
+      // escape.
+      flush();
+      std::istringstream words(keyLine.substr(4));
+      std::string spec;
+      long times = 1;
+      bool valid = static_cast<bool>(words >> spec);
+      if (valid && !(words >> times)) {
+        times = 1;
+        valid = words.eof();
+      }
+      std::string rest;
+      valid = valid && !(words >> rest) && times >= 1 && times <= 100000;
+      bool shift = false, ctrl = false;
+      for (;;) {
+        if (spec.rfind("shift+", 0) == 0) shift = true, spec = spec.substr(6);
+        else if (spec.rfind("ctrl+", 0) == 0) ctrl = true, spec = spec.substr(5);
+        else break;
+      }
+      const int32_t key = spec == "escape" ? 0x1B : txtScriptKey(spec);
+      valid = valid && key > 0;
+      if (ok && !valid)
+        std::fprintf(stderr, "kvedit: %s: line %d: bad \"%s\"\n", scriptFile.c_str(), lineNumber, line.c_str());
+      for (long i = 0; ok && valid && i < times; ++i) {
+        if (!designer.Key(static_cast<uint32_t>(key), shift, ctrl)) {
+          std::fprintf(stderr, "kvedit: %s: line %d: the document window closed\n", scriptFile.c_str(), lineNumber);
+          std::fputs(out.c_str(), stdout);
+          return 1;
+        }
+      }
+      if (!valid) ok = 0;
+      blockStart = lineNumber + 1;
+      continue;
+    }
     if (line.rfind("view-command ", 0) == 0) {
       flush();
       // The whole rest of the line is the command's number.
@@ -562,6 +657,13 @@ int main(int argc, char** argv) {
       if (ok && !valid)
         std::fprintf(stderr, "kvedit: %s: line %d: no command number in \"%s\"\n", scriptFile.c_str(), lineNumber,
                      line.c_str());
+      if (ok && valid && !designer.Offered(static_cast<uint32_t>(id))) {
+        // The menu greys it: the user cannot give it, and nothing of the
+        // script goes on or is saved.
+        std::fprintf(stderr, "kvedit: %s: line %d: command %lu is not available now (its menu item is greyed)\n",
+                     scriptFile.c_str(), lineNumber, id);
+        ok = 0;
+      }
       if (ok && valid && !designer.Command(static_cast<uint32_t>(id))) {
         // The command closed the document window (or put another document
         // in it): nothing of the project is left to show or save.

@@ -15,6 +15,7 @@
 #include "canvas/objects.h"
 #include "canvas/objtypes.h"
 #include "canvas/piccache.h"
+#include "canvas/picturecreate.h"
 #include "designs/bgpreview.h"
 #include "designs/drawing.h"
 #include "designs/tests/designtest.h"
@@ -973,7 +974,8 @@ namespace {
 
 // A picture that read when it was chosen and cannot be read now (damaged
 // or removed since): the side paints as having none, its fill showing, as
-// the region says too.
+// the region says too. Standard error names the file and why, once however
+// often the side is painted; nothing is said while the picture reads.
 TEST_F(Backgrounds, APictureThatNoLongerReadsPaintsAsNone) {
   const RECT label{100, 100, 500, 300};
   const uint8_t blue[6] = {0, 1, 100, 0, 1, 1};
@@ -982,24 +984,40 @@ TEST_F(Backgrounds, APictureThatNoLongerReadsPaintsAsNone) {
     const char* name;  // the picture's file beside the chosen one
     bool removed;
     std::string damaged;  // the file's bytes afterwards
-  } cases[] = {{"damaged PNG", ".later.png", false, std::string("\x89PNG\r\n\x1a\n damaged")},
-               {"damaged JPEG", ".later.jpg", false, std::string("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00 damaged", 19)},
-               {"removed", ".later.png", true, ""}};
+    const char* why;      // as standard error says it
+  } cases[] = {{"damaged PNG", ".later.png", false, std::string("\x89PNG\r\n\x1a\n damaged"), "not a picture it can read"},
+               {"damaged JPEG", ".later.jpg", false, std::string("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00 damaged", 19),
+                "not a picture it can read"},
+               {"removed", ".later.png", true, "", "no such file"}};
   for (const auto& c : cases) {
+    objStartMergePictureNotes();
     const std::string file = picture_ + c.name;
     ASSERT_TRUE(kvtest::WriteFile(file, kvtest::ReadFile(picture_)));
     LABELSIDESTR& s = Side(file, 0);
     s.flags |= MFSIDE_FILL;
     std::memcpy(s.colourFill, blue, 6);
     HDC dc = Surface(600, 400);
+    testing::internal::CaptureStderr();
     mfDrawBackground(dc, &doc_, nullptr, &s, nullptr, nullptr, &label, 1, 0, 1, 0, 0, nullptr, SIZE{});
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.what << ": a picture that reads";
     ASSERT_TRUE(Reddish(gxGetPixel(dc, 150, 200))) << c.what << ": the picture shows while it reads";
     gxDeleteDC(dc);
     if (c.removed) std::remove(file.c_str());
     else ASSERT_TRUE(kvtest::WriteFile(file, c.damaged));
     objForgetAllPictures();
     dc = Surface(600, 400);
-    mfDrawBackground(dc, &doc_, nullptr, &s, nullptr, nullptr, &label, 1, 0, 1, 0, 0, nullptr, SIZE{});
+    // Painted twice, said once.
+    testing::internal::CaptureStderr();
+    for (int paint = 0; paint < 2; ++paint)
+      mfDrawBackground(dc, &doc_, nullptr, &s, nullptr, nullptr, &label, 1, 0, 1, 0, 0, nullptr, SIZE{});
+    const std::string said = testing::internal::GetCapturedStderr();
+    const std::string note =
+        "the picture file \"" + file + "\" cannot be read (" + c.why + "): its picture is left out\n";
+    const size_t noted = said.find(note);
+    EXPECT_NE(noted, std::string::npos) << c.what << "\n" << said;
+    if (noted != std::string::npos) {
+      EXPECT_EQ(said.find(note, noted + 1), std::string::npos) << c.what << ": said twice";
+    }
     for (const POINT at : {POINT{150, 200}, POINT{450, 200}})
       EXPECT_EQ(gxGetPixel(dc, at.x, at.y), 0xFF0000u) << c.what << ": the fill shows at " << at.x;
     gxDeleteDC(dc);

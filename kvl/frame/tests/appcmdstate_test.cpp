@@ -292,3 +292,36 @@ TEST(CommandState, ZoomStepsFromTheView) {
 }
 
 }  // namespace
+
+namespace {
+
+// Page Setup (132, the page's 132 too) needs a stock: the block's own
+// reference, or, for a block that has none of its own (it takes its
+// layout's), the layout's.
+TEST(CommandState, PageSetupTakesTheLayoutsStockForABlockWithoutItsOwn) {
+  const struct {
+    const char* name;
+    const char16_t* blockRef;
+    const char16_t* layoutRef;
+    bool enabled;
+  } cases[] = {
+      {"the block's own stock", u"#12 0", u"", true},
+      {"the layout's stock", u"", u"#12 0", true},
+      {"no stock at all", u"", u"", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fixture f(0, 1);
+    auto set = std::make_unique<LAYOUTSETSTR>();
+    set->layoutCount = 1;
+    std::u16string(c.layoutRef).copy(set->layouts[0].stockRef, 20);
+    std::u16string(c.blockRef).copy(f.block.stockRef, 20);
+    f.view.layout = 0;
+    f.view.block = 0;
+    f.context.layoutSet = set.get();
+    EXPECT_EQ(MenuRule(&f.context, 132).enabled, c.enabled);
+    EXPECT_EQ(PageRule(&f.context, 132).disabled, !c.enabled);
+  }
+}
+
+}  // namespace
