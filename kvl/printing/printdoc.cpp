@@ -26,6 +26,7 @@
 #include "gxwin/print.h"
 #include "kvos/trace.h"
 #include "kvos/utf.h"
+#include "layout/doclayout.h"
 #include "printing/devices.h"
 #include "printing/addons.h"
 #include "printing/addonstock.h"
@@ -88,21 +89,6 @@ std::string OutputFailure(const PRINTJOBSTR* job, const std::string& otherwise) 
     if (text[0] && colon != std::string::npos) why = why.substr(0, colon) + ": " + kvos::ToUtf8(text);
   }
   return why;
-}
-
-// Lays out the text of every frame of the design pages, as the drawing
-// expects it laid out.
-void LayOutFrames(DOCUMENTSTR* d) {
-  for (int32_t page = 0; d->pages && page < d->pageCount; ++page) {
-    int32_t guard = 0;
-    for (OBJECTSTR* o = d->pages[page].firstObject; o && guard < 100000; o = o->next, ++guard) {
-      if (o->type != OBJ_TEXTFRAME) continue;
-      TEXTSTORESTR* s = static_cast<TEXTFRAMESTR*>(o)->store;
-      if (!s || s == d->mainText) continue;
-      txtFormatStoreFully(s, nullptr, 1);
-      txtAlignAllLines(s);
-    }
-  }
 }
 
 // The merge records a print covers, from the document's merge source, its
@@ -925,7 +911,8 @@ int32_t prnPrintDocument(LAYOUTSETSTR* set, DOCUMENTSTR* d, VIEWSTR* view, int32
   int32_t result = 0;
   g_lastWritten.clear();
   if (prepared) {
-    LayOutFrames(d);
+    // The frames' text as the drawing expects it laid out.
+    layLayOutDocument(d, nullptr, LAY_PRINT);
     // Fields that change per label (serial-number counter fields, marked as
     // the layout meets them) have moved on once the job ran: the document
     // has changed. Counters that no field shows do not move.

@@ -32,6 +32,7 @@
 #include "gxwin/largeicon.h"
 #include "gxwin/picture.h"
 #include "kvos/utf.h"
+#include "layout/doclayout.h"
 #include "printing/printing.h"
 #include "printing/printjob.h"
 #include "stocks/board.h"
@@ -319,7 +320,10 @@ int32_t ExportImage(VIEWSTR* view, LAYOUTSETSTR* set, const char16_t* path, int3
   if (d) {
     gxGetCurrentTime(&d->lastExportTime);
   }
-  if (view) winLayoutDesignPage(set, d, view, c.layout, c.block, c.side, c.design);
+  if (view) {
+    const LAYCELLSTR cell{set, c.layout, c.block, c.side, c.design};
+    layLayOutDocument(d, view, LAY_EXPORT, 0, &cell);
+  }
   const int64_t rw = r.right - r.left, rh = r.bottom - r.top;
   int64_t w = width, h = height;
   if (w < 0 || h < 0) {

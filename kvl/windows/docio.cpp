@@ -52,6 +52,7 @@
 #include "gxwin/picture.h"
 #include "kvos/fileio.h"
 #include "kvos/utf.h"
+#include "layout/doclayout.h"
 #include "stocks/layoutgeom.h"
 #include "stocks/catalog.h"
 #include "stocks/catalogues.h"
@@ -457,8 +458,8 @@ int32_t winSaveDocument(VIEWSTR* view, HWND owner, GXCHAR* name, int32_t saveAs,
   // Text no edit has laid out yet (a story as read, one an undone style
   // edit formatted again) is laid out too, so that the file a state writes
   // does not depend on which of its stories happened to be laid out.
-  if ((d->flags & DOCF_FULL_LAYOUT_SAVE) || docTextAwaitsLayout(d)) txtReformatDocument(d, view);
-  else txtFlushReformatQueue(d, view);
+  const bool allText = (d->flags & DOCF_FULL_LAYOUT_SAVE) || docTextAwaitsLayout(d);
+  layLayOutDocument(d, view, LAY_THUMBNAIL, allText ? uint32_t{LAYF_ALL_TEXT} : 0u);
   docAlignDocumentLines(d);
   // 4. The target is made a full path first: a bare name lies in the
   // current folder (not in the private temporary one), and the document and

@@ -18,6 +18,7 @@
 #include "gxmemman/pool.h"
 #include "gxmemman/strings.h"
 #include "kvos/utf.h"
+#include "layout/doclayout.h"
 #include "stocks/layoutgeom.h"
 #include "stocks/stocks.h"
 #include "store/body.h"
@@ -79,29 +80,6 @@ void MoveLayoutObjects(DOCUMENTSTR* d, int32_t n, int32_t from, int32_t to) {
       if (objLinkToPage(d, o, tail, to, 0)) tail = o;
     }
     o = next;
-  }
-}
-
-// Lays out every object of the pages as the designer's edits leave them:
-// a frame's text area is placed in the frame (its layout entry follows the
-// frame's place, size and margins, whatever the file kept), a table is
-// laid out row by row, and the text of each is laid out from the top.
-// Group members are placed inside their group. Without this the entries
-// stand where the writer of the file left them until the object is next
-// edited, and a move and its undo would not come back to the bytes loaded.
-void PlaceObjects(DOCUMENTSTR* d, VIEWSTR* view, OBJECTSTR* first, int32_t depth) {
-  int32_t guard = 0;
-  for (OBJECTSTR* o = first; o && guard < 0x100000; o = o->next, ++guard) {
-    if (o->flags & OF_INLINE) continue;
-    if (o->type == OBJ_GROUP) {
-      if (depth < OBJ_MAX_NESTING) PlaceObjects(d, view, static_cast<GROUPSTR*>(o)->firstMember, depth + 1);
-      continue;
-    }
-    if (o->type != OBJ_TEXTFRAME && o->type != OBJ_TABLE) continue;
-    objRelayout(d, o, -1, 1, 0, 0, 0);
-    txtReformatObject(view, o, 3);
-    // A table's rows follow its cells' laid-out heights.
-    if (o->type == OBJ_TABLE) objRelayout(d, o, -1, 1, 0, 0, 0);
   }
 }
 
@@ -266,10 +244,7 @@ int32_t docLoadFile(DOCLOADSTR* q) {
   return 1;
 }
 
-void winPlacePageObjects(DOCUMENTSTR* d, VIEWSTR* view) {
-  if (!d) return;
-  for (int32_t p = 0; d->pages && p < d->pageCount; ++p) PlaceObjects(d, view, d->pages[p].firstObject, 0);
-}
+void winPlacePageObjects(DOCUMENTSTR* d, VIEWSTR* view) { layLayOutDocument(d, view, LAY_OPEN); }
 
 int32_t docOpenFile(DOCLOADSTR* q) {
   if (!q || !q->document || !q->path || !q->path[0]) return 0;
@@ -322,7 +297,7 @@ int32_t docOpenFile(DOCLOADSTR* q) {
   if (!q->layoutsOnly && !q->noBody && (q->document->flags & DOCF_FIELDS_400))
     q->document->fieldMarks |= DOCM_DATE_TIME | DOCM_CURRENT_TIME;
   // An opened document shows its objects laid out by this program.
-  if (q->finish && !q->layoutsOnly && !q->noBody) winPlacePageObjects(q->document, q->view);
+  if (q->finish && !q->layoutsOnly && !q->noBody) layLayOutDocument(q->document, q->view, LAY_OPEN);
   // Temporary files that a killed save of this document left beside it.
   winRemoveStaleSaveFiles(q->path);
   if (q->finish && q->closeAfterLoad) {

@@ -102,9 +102,10 @@ int32_t docUpgradeToTwoSides(LAYOUTSETSTR* layoutSet);
 // Opens a document or a stand-alone stock file (a new untitled document on
 // that stock). 1 or 0; on failure the caller frees the half-built document.
 int32_t docOpenFile(DOCLOADSTR* request);
-// Lays out every object of the document's pages as an opening does: each
-// frame placed in its frame and its text laid out, each table laid out
-// row by row (group members inside their groups).
+// Lays out every object of the document's pages as an opening does
+// (layLayOutDocument, LAY_OPEN): each frame placed in its frame and its
+// text laid out, each table laid out row by row (group members inside
+// their groups).
 void winPlacePageObjects(DOCUMENTSTR* document, VIEWSTR* view);
 // Reads a document file's sections in directory order. 1 or 0.
 int32_t docLoadFile(DOCLOADSTR* request);

@@ -12,6 +12,7 @@
 #include "designs/designs.h"
 #include "gxmemman/strings.h"
 #include "gxwin/gxwin.h"
+#include "layout/doclayout.h"
 #include "stocks/board.h"
 #include "stocks/layoutgeom.h"
 #include "store/fmttables.h"
@@ -245,15 +246,8 @@ LAYOUTSETSTR* winSetupLayoutSet(HWND frame, HWND /*viewWindow*/, DOCUMENTSTR* do
 int32_t winLayoutDesignPage(LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR* view, int32_t layout, int32_t block,
                             int32_t backSide, int32_t design) {
   if (!set || !document) return 0;
-  const int32_t page = stkDesignPageIndex(set, block, design, backSide ? 6 : 5, layout);
-  if (page >= 0 && page < document->pageCount) {
-    for (OBJECTSTR* o = document->pages[page].firstObject; o; o = o->next)
-      if (o->layout == layout && o->block == block && o->design == design && !txtReformatObject(view, o, 1))
-        return 0;
-  }
-  if (!document->mainText) return 0;
-  txtInvalidateFrom(document->mainText, nullptr, 1);
-  return txtFormatStore(document->mainText, view) ? 1 : 0;
+  const LAYCELLSTR cell{set, layout, block, backSide, design};
+  return layLayOutDocument(document, view, LAY_EXPORT, 0, &cell);
 }
 
 void winFindFirstLayout(LAYOUTSETSTR* set, int32_t* layout, int32_t* block, int32_t* side) {

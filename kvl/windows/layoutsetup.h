@@ -27,7 +27,8 @@ void winFindFirstLayout(LAYOUTSETSTR* set, int32_t* layout, int32_t* block, int3
 int32_t winLayoutSetHook(int32_t request, VIEWSTR* view, intptr_t value1, intptr_t value2);
 int32_t winLayoutSetReady(LAYOUTSETSTR* set);
 // Lays out again the objects of one design cell (front or back page) and
-// then the main flow. Non-zero when everything was laid out.
+// then the main flow, as an export does (layLayOutDocument, LAY_EXPORT).
+// Non-zero when everything was laid out.
 int32_t winLayoutDesignPage(LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR* view, int32_t layout, int32_t block,
                             int32_t backSide, int32_t design);
 // The program-wide handle-drawing switch of the board: 1 while a view

@@ -14,6 +14,7 @@
 #include "doc/document.h"
 #include "doc/layoutset.h"
 #include "doc/view.h"
+#include "layout/doclayout.h"
 #include "printing/calibration.h"
 #include "printing/output.h"
 #include "printing/printjob.h"
@@ -101,7 +102,7 @@ void ResetViews(HDC measuring) {
     if (!d || (d->state & DOCS_OWN_IC) || std::find(done.begin(), done.end(), d) != done.end()) continue;
     done.push_back(d);
     d->infoContext = measuring;
-    txtReformatDocument(d, v);
+    layLayOutDocument(d, v, LAY_BOARD);
   }
 }
 

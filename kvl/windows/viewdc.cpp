@@ -12,6 +12,7 @@
 #include "gxwin/ctlstrip.h"
 #include "gxwin/frameui.h"
 #include "text/charfmt.h"
+#include "layout/doclayout.h"
 #include "text/layout.h"
 #include "windows/docrec.h"
 #include "windows/pagewin.h"
@@ -223,7 +224,7 @@ LRESULT PageChildMessage(HWND window, uint32_t message, WPARAM wParam, LPARAM lP
   }
   if (message == WM_FONTCHANGE) {
     // The installed fonts changed: the whole document is laid out again.
-    txtReformatDocument(view->document, view);
+    layLayOutDocument(view->document, view, LAY_BOARD);
     InvalidateRect(window, nullptr, 1);
     winReleaseViewDC(view);
     return DefWindowProc(window, message, wParam, lParam);

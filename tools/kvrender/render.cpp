@@ -24,6 +24,7 @@
 #include "gxwin/gxwin.h"
 #include "kvos/fileio.h"
 #include "kvos/utf.h"
+#include "layout/doclayout.h"
 #include "printing/measuring.h"
 #include "gxwin/gdiclip.h"
 #include "stocks/artclip.h"
@@ -34,7 +35,6 @@
 #include "store/docread.h"
 #include "text/charfmt.h"
 #include "text/layout.h"
-#include "text/tablelayout.h"
 #include "text/layoutfixture.h"
 #include "windows/docio.h"
 #include "windows/docrec.h"
@@ -51,38 +51,6 @@ struct Loaded {
   VIEWSTR* view = nullptr;  // a project's view, made by the loader
   std::vector<OBJECTSTR*> madeFrames;  // frames made for a fixture's text
 };
-
-namespace {
-
-// Lays out the main flow and the text of every frame on the pages.
-void LayOut(DOCUMENTSTR* d) {
-  // A label document's pages are its designs' pages, kept whatever its
-  // (empty) main flow needs: only the frames are laid out.
-  if (d->mainText && d->documentKind != DOCKIND_LABEL) {
-    txtFormatStoreFully(d->mainText, nullptr, 1);
-    txtAlignAllLines(d->mainText);
-  }
-  for (int32_t page = 0; d->pages && page < d->pageCount; ++page) {
-    int32_t guard = 0;
-    for (OBJECTSTR* o = d->pages[page].firstObject; o && guard < 100000; o = o->next, ++guard) {
-      if (o->type == OBJ_TABLE) {
-        // A table read from a file is placed by table layout, with its
-        // cells' text laid out and the rows following it.
-        txtRelayoutTable(d, o, page);
-        txtReformatObject(nullptr, o, 1);
-        txtRelayoutTable(d, o, page);
-        continue;
-      }
-      if (o->type != OBJ_TEXTFRAME) continue;
-      TEXTSTORESTR* s = static_cast<TEXTFRAMESTR*>(o)->store;
-      if (!s || s == d->mainText) continue;
-      txtFormatStoreFully(s, nullptr, 1);
-      txtAlignAllLines(s);
-    }
-  }
-}
-
-}  // namespace
 
 bool OpenSettings() { return gxCfgOpen(u"BCPlumerix") != 0; }
 void CloseSettings() { gxCfgClose(FALSE); }
@@ -127,7 +95,7 @@ Loaded* LoadDocument(const std::string& path, bool fixture, std::string* error) 
       }
     }
     d->paperColour = 0xFFFFFF;
-    LayOut(d);
+    layLayOutDocument(d, nullptr, LAY_RENDER);
     return l;
   }
   // A project opens as in the designer: its layouts get their stocks, its
@@ -148,7 +116,7 @@ Loaded* LoadDocument(const std::string& path, bool fixture, std::string* error) 
   // The designer's loader opened the designs the blocks name and generated
   // the rows that were out of date with them, so the labels show what the
   // designer shows.
-  LayOut(d);
+  layLayOutDocument(d, nullptr, LAY_RENDER);
   return l;
 }
 
