@@ -9,6 +9,7 @@
 #include "gxwin/ctlstrip.h"
 #include "gxwin/menubar.h"
 #include "gxwin/menustate.h"
+#include "driver.h"
 #include "internal.h"
 
 namespace {
@@ -58,24 +59,40 @@ bool OffersCommand(GXMENUOBJ* menu, uint32_t command) {
 
 void gxChoosePopupCommand(uint32_t command) { g_popupChoice = command; }
 
-uint32_t gxPopupMenu(GXMENUOBJ* menu, int32_t x, int32_t y, HWND owner, uint32_t flags) {
-  if (menu && IsWindow(owner)) SendMessage(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 0);
-  g_lastPopup = GXTESTPOPUP{g_lastPopup.count + 1, menu, x, y, owner, flags, RECT{}};
+namespace {
+
+uint32_t PopupMenu(GXMENUOBJ* menu, int32_t x, int32_t y, HWND owner, uint32_t flags, const RECT* exclude) {
+  g_lastPopup = GXTESTPOPUP{g_lastPopup.count + 1, menu, x, y, owner, flags, exclude ? *exclude : RECT{}};
   const uint32_t choice = g_popupChoice;
   g_popupChoice = 0;
-  if (!choice || !menu || !OffersCommand(menu, choice)) return 0;
-  // The item is clicked: its command is answered, or it goes to the owner
-  // as the menu's command once the menu has closed.
-  if (flags & GX_POPUP_RETURNCMD) return choice;
-  if (IsWindow(owner)) PostMessage(owner, WM_COMMAND, MAKEWPARAM(static_cast<uint16_t>(choice), 0), 0);
+  uint32_t chosen = 0;
+  if (choice || (!gxw::OnDisplay() && !gxCheckKey(HWND()))) {
+    // A queued choice, or headless with no input waiting: the owner sets
+    // the menu's state and the queued item (if it is there) is clicked.
+    if (menu && IsWindow(owner)) SendMessage(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 0);
+    if (!choice || !menu || !OffersCommand(menu, choice)) return 0;
+    chosen = choice;
+  } else {
+    chosen = gxMenuTrackPopup(menu, x, y, owner, flags, exclude);
+    if (!chosen) return 0;
+  }
+  // The item's command is answered, or it goes to the owner as the menu's
+  // command once the menu has closed.
+  if (flags & GX_POPUP_RETURNCMD) return chosen;
+  if (IsWindow(owner)) PostMessage(owner, WM_COMMAND, MAKEWPARAM(static_cast<uint16_t>(chosen), 0), 0);
   return 1;
+}
+
+}  // namespace
+
+uint32_t gxPopupMenu(GXMENUOBJ* menu, int32_t x, int32_t y, HWND owner, uint32_t flags) {
+  return PopupMenu(menu, x, y, owner, flags, nullptr);
 }
 
 uint32_t gxPopupMenuExt(HWND owner, int32_t x, int32_t y, const RECT* exclude, GXMENUOBJ* menus, uint32_t flags,
                         int32_t index) {
   GXMENUOBJ* menu = menus && index >= 0 ? GetSubMenu(menus, index) : nullptr;
-  const uint32_t chosen = gxPopupMenu(menu, x, y, owner, flags);
-  g_lastPopup.exclude = exclude ? *exclude : RECT{};
+  const uint32_t chosen = PopupMenu(menu, x, y, owner, flags, exclude);
   return (flags & GX_POPUP_RETURNCMD) ? chosen : 0;
 }
 
