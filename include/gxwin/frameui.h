@@ -80,6 +80,14 @@ enum : uint32_t { GX_TIP_CENTRED = 0x1, GX_TIP_ABOVE = 0x8 };
 GXAPI void gxPopupShow(HWND owner, uint32_t textId, int32_t x, int32_t y, uint32_t flags);
 // The tip's text while one is shown, else null.
 GXAPI const char16_t* gxPopupHelpText();
+// Pop-up help on (1, as the program starts) or off: while it is off no tip
+// shows (gxPopupShow and gxPopupShowHelp show nothing). The frame's
+// default procedure turns it over on the Popup Help command
+// (GX_CMD_POPUP_HELP), which goes no further; gxPopupEnable sets it
+// (ours), hiding a tip shown when it goes off.
+enum : uint32_t { GX_CMD_POPUP_HELP = 383 };
+GXAPI int32_t gxPopupIsEnabled();
+GXAPI void gxPopupEnable(BOOL on);
 // The frame's default procedure (gxDefFrameProc) also lays the frame out
 // again on WM_SIZE and GX_MSG_FRAME_LAYOUT (mnSizeMDIRect: the control
 // strips, then the MDI client in what they leave).

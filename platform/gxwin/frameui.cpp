@@ -171,7 +171,19 @@ void mnOnMenuSelect(uint32_t item, GXMENUOBJ* popup, int32_t flags) {
 
 GXMENUSELECT mnLastMenuSelect() { return g_menuSelect; }
 
+namespace {
+bool g_popupHelp = true;
+}  // namespace
+
+int32_t gxPopupIsEnabled() { return g_popupHelp ? 1 : 0; }
+
+void gxPopupEnable(BOOL on) {
+  g_popupHelp = on != 0;
+  if (!g_popupHelp) gxPopupHide();
+}
+
 void gxPopupShowHelp(HWND owner, const char16_t* text) {
+  if (!g_popupHelp) return;
   PopupHelp& tip = Tip();
   tip.shown = true;
   tip.owner = owner;
@@ -183,6 +195,7 @@ void gxPopupShowHelp(HWND owner, const char16_t* text) {
 }
 
 void gxPopupShow(HWND owner, uint32_t textId, int32_t x, int32_t y, uint32_t flags) {
+  if (!g_popupHelp) return;
   char16_t text[256] = {};
   if (textId) gxLoadString(gxGetAppRes(), textId, text, 256);
   gxPopupShowHelp(owner, text);

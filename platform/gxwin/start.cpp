@@ -260,6 +260,10 @@ LRESULT gxDefFrameProc(HWND frame, uint32_t message, WPARAM wParam, LPARAM lPara
       // A command naming a child of the MDI area (the window list)
       // brings that child forward.
       const intptr_t command = LOWORD(wParam);
+      if (command == GX_CMD_POPUP_HELP) {
+        gxPopupEnable(!gxPopupIsEnabled());
+        return 0;
+      }
       if (command >= 10000 && mnhWndMDIClient) {
         int32_t n = 0;
         const HWND* kids = gxGetChildren(mnhWndMDIClient, &n);

@@ -8,6 +8,7 @@
 #include "gxwin/frameui.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxtest.h"
+#include "gxwin/gxtestframe.h"
 #include "gxwin/gxwin.h"
 #include "gxwin/menustate.h"
 
@@ -260,4 +261,49 @@ TEST(MenuHelp, TipsByTextIdKeepTheirPlaceUntilHidden) {
   EXPECT_EQ(s.Help(), kHelp353);
   gxSendCtlStrip(s.strip, GX_STATUS_HELP_PART, GXCTL_SETTEXT, 0, 0);
   EXPECT_EQ(s.Help(), u"");
+}
+
+namespace {
+int32_t g_frameCommands = 0;
+LRESULT CountFrameCommand(HWND, uint32_t, LPARAM, uint32_t) {
+  ++g_frameCommands;
+  return 0;
+}
+}  // namespace
+
+// Pop-up help is on as the program starts; off, no tip shows and a tip
+// shown goes; the Popup Help command reaching the frame's default
+// procedure turns it over and goes no further.
+TEST(MenuHelp, PopupHelpSwitchedOffShowsNoTip) {
+  EXPECT_EQ(gxPopupIsEnabled(), 1);
+  GXAPPDATA app{};
+  app.frameCommand = CountFrameCommand;
+  GXAPPDATA* before = gxTestUseAppData(&app);
+  const RECT r{0, 0, 100, 100};
+  GXWNDCLASS cls{0, DefWindowProc, 0, nullptr, u"FrameUiHelpFrame"};
+  gxRegisterClass(&cls);
+  HWND frame = gxCreateWindow(cls.className, u"", 0, &r, HWND(), 0, nullptr, nullptr);
+  g_frameCommands = 0;
+  gxPopupShow(frame, 353, 1, 2, 0);
+  ASSERT_TRUE(gxTestTip().shown);
+  gxDefFrameProc(frame, WM_COMMAND, GX_CMD_POPUP_HELP, 0);
+  EXPECT_EQ(gxPopupIsEnabled(), 0);
+  EXPECT_FALSE(gxTestTip().shown) << "the tip shown went with it";
+  const int32_t count = gxTestTip().count;
+  gxPopupShow(frame, 353, 1, 2, 0);
+  gxPopupShowHelp(frame, u"Tip");
+  EXPECT_FALSE(gxTestTip().shown);
+  EXPECT_EQ(gxTestTip().count, count);
+  EXPECT_EQ(gxPopupHelpText(), nullptr);
+  gxDefFrameProc(frame, WM_COMMAND, GX_CMD_POPUP_HELP, 0);
+  EXPECT_EQ(gxPopupIsEnabled(), 1);
+  gxPopupShow(frame, 353, 1, 2, 0);
+  EXPECT_TRUE(gxTestTip().shown);
+  gxPopupHide();
+  EXPECT_EQ(g_frameCommands, 0) << "the command went on to the frame's own commands";
+  gxDefFrameProc(frame, WM_COMMAND, 353, 0);
+  EXPECT_EQ(g_frameCommands, 1);
+  gxTestUseAppData(before);
+  DestroyWindow(frame);
+  gxUnregisterClass(cls.className);
 }
