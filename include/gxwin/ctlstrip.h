@@ -4,7 +4,10 @@
 // Headless, nothing is drawn by the library itself: every part keeps the
 // state its messages set, and callers and tests read it back
 // (gxGetCtlStripPart). Owner-drawn items are drawn by the strip's owner on a
-// context the caller gives (gxDrawCtlStripItem).
+// context the caller gives (gxDrawCtlStripItem). The mouse resting on a
+// part shows its tip (gxPopupShow): the application's string whose id is
+// the part's id, centred below the part; a part without one shows none,
+// and the tip goes when the mouse leaves the parts or presses one.
 //
 // A strip resource is a words resource with the strip's id:
 //   { flags count  item kind width height  item kind width height ... }

@@ -58,7 +58,9 @@ GXAPI int32_t gxShowMenuHelp(uint32_t item, uint32_t flags, GXMENUOBJ* menu);
 // What the frame makes of a menu selection a window reports: the item's
 // command (0 for a pop-up), the pop-up's sub-menu (null for an item) and
 // the flags (-1: the menu closed). The help text follows the selection
-// (gxShowMenuHelp); the selection is kept for callers and tests.
+// (gxShowMenuHelp); the selection is kept for callers and tests. The
+// frame's default procedure makes this of the WM_MENUSELECT its menus
+// send it (the bar's and the pop-up menus it owns).
 GXAPI void mnOnMenuSelect(uint32_t item, GXMENUOBJ* popup, int32_t flags);
 struct GXMENUSELECT {
   int32_t count;       // selections reported so far

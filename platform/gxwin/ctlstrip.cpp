@@ -14,8 +14,10 @@
 #include "gxmemman/pool.h"
 #include "gxwin/coloredit.h"
 #include "gxwin/usercolours.h"
+#include "gxwin/frameui.h"
 #include "gxwin/gdi.h"
 #include "gxwin/gxres.h"
+#include "gxwin/gxtest.h"
 #include "internal.h"
 
 namespace {
@@ -156,8 +158,68 @@ int32_t GroupButtons(const Part& p) { return p.height > 0 ? std::max(1, p.width 
 
 bool IsList(const Part& p) { return p.kind == GXCTL_COMBO || p.kind == GXCTL_OWNERCOMBO || p.kind == GXCTL_OWNERLIST; }
 
+// The part whose tip is shown (its strip and id), while it is.
+struct StripTip {
+  HWND strip;
+  int32_t part = 0;
+};
+StripTip g_tip;
+
+bool TipShownFor(HWND strip, int32_t part) {
+  const GXTESTTIP tip = gxTestTip();
+  return tip.shown && tip.owner == strip && g_tip.strip == strip && static_cast<int32_t>(tip.textId) == part &&
+         g_tip.part == part;
+}
+
+// The mouse on a part shows the part's tip, the application's string of
+// the part's id (a part without one shows none), centred below the part;
+// off the parts, the strip's tip goes.
+void HideStripTip(HWND strip) {
+  if (TipShownFor(strip, g_tip.part)) gxPopupHide();
+  g_tip = StripTip{};
+}
+
+// The mouse at a point of the strip (its client coordinates): over a
+// part, or between the parts.
+void HoverAt(HWND stripWindow, POINT at) {
+  std::shared_ptr<Strip> s = FindStrip(stripWindow);
+  if (!s) return;
+  const Part* part = nullptr;
+  for (const Part& p : s->parts)
+    if (at.x >= p.rect.left && at.x < p.rect.right && at.y >= p.rect.top && at.y < p.rect.bottom) part = &p;
+  if (!part) {
+    HideStripTip(stripWindow);
+    return;
+  }
+  if (TipShownFor(stripWindow, part->id)) return;
+  char16_t text[GXCTL_TEXT_UNITS] = {};
+  if (part->id <= 0 || gxLoadString(gxGetAppRes(), static_cast<uint32_t>(part->id), text, GXCTL_TEXT_UNITS) <= 0) {
+    HideStripTip(stripWindow);
+    return;
+  }
+  POINT below{(part->rect.left + part->rect.right) / 2, part->rect.bottom + 2};
+  ClientToScreen(stripWindow, &below);
+  gxPopupShow(stripWindow, static_cast<uint32_t>(part->id), below.x, below.y, GX_TIP_CENTRED);
+  g_tip = StripTip{stripWindow, part->id};
+}
+
+// A part's own window (its messages come in its coordinates).
+void HoverPart(HWND partWindow, LPARAM lParam) {
+  const HWND stripWindow = GetParent(partWindow);
+  std::shared_ptr<Strip> s = FindStrip(stripWindow);
+  if (!s) return;
+  for (const Part& p : s->parts)
+    if (p.window == partWindow)
+      HoverAt(stripWindow, POINT{p.rect.left + static_cast<int16_t>(LOWORD(lParam)),
+                                 p.rect.top + static_cast<int16_t>(HIWORD(lParam))});
+}
+
 LRESULT StripProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_MOUSEMOVE)
+    HoverAt(window, POINT{static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam))});
+  if (message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN) HideStripTip(window);
   if (message == WM_DESTROY) {
+    HideStripTip(window);
     std::lock_guard<std::recursive_mutex> lock(Lock());
     auto& v = Strips();
     v.erase(std::remove_if(v.begin(), v.end(), [&](const std::shared_ptr<Strip>& s) { return s->window == window; }),
@@ -167,6 +229,9 @@ LRESULT StripProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT PartProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_MOUSEMOVE) HoverPart(window, lParam);
+  // A press on the part takes its tip away.
+  if (message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN) HideStripTip(GetParent(window));
   return DefWindowProc(window, message, wParam, lParam);
 }
 

@@ -182,8 +182,8 @@ void gxPopupEnable(BOOL on) {
   if (!g_popupHelp) gxPopupHide();
 }
 
-void gxPopupShowHelp(HWND owner, const char16_t* text) {
-  if (!g_popupHelp) return;
+namespace {
+void KeepTip(HWND owner, const char16_t* text) {
   PopupHelp& tip = Tip();
   tip.shown = true;
   tip.owner = owner;
@@ -193,18 +193,27 @@ void gxPopupShowHelp(HWND owner, const char16_t* text) {
   tip.text.clear();
   for (int32_t i = 0; text && text[i] && i < 255; ++i) tip.text.push_back(text[i]);
 }
+}  // namespace
+
+void gxPopupShowHelp(HWND owner, const char16_t* text) {
+  if (!g_popupHelp) return;
+  // A tip without a place is kept, not drawn.
+  gxw::HideTipWindow();
+  KeepTip(owner, text);
+}
 
 void gxPopupShow(HWND owner, uint32_t textId, int32_t x, int32_t y, uint32_t flags) {
   if (!g_popupHelp) return;
   char16_t text[256] = {};
   if (textId) gxLoadString(gxGetAppRes(), textId, text, 256);
-  gxPopupShowHelp(owner, text);
+  KeepTip(owner, text);
   PopupHelp& tip = Tip();
   tip.textId = textId;
   tip.x = x;
   tip.y = y;
   tip.flags = flags;
   ++g_tipsShown;
+  gxw::ShowTipWindow(tip.text, x, y, flags);
 }
 
 GXTESTTIP gxTestTip() {
@@ -216,12 +225,18 @@ int32_t gxPopupHide() {
   PopupHelp& tip = Tip();
   const int32_t was = tip.shown ? 1 : 0;
   tip = PopupHelp();
+  gxw::HideTipWindow();
   return was;
 }
 
 void gxw::ForgetTipOwner(HWND window) {
   PopupHelp& tip = Tip();
-  if (tip.shown && tip.owner == window) tip = PopupHelp();
+  if (tip.shown && tip.owner == window) {
+    tip = PopupHelp();
+    gxw::HideTipWindow();
+  }
 }
+
+HWND gxTestTipWindow() { return gxw::TipWindow(); }
 
 const char16_t* gxPopupHelpText() { return Tip().shown ? Tip().text.c_str() : nullptr; }

@@ -82,7 +82,7 @@ GXMENUOBJ* BarMenu() {
 HFONT MakeFont(HDC dc) {
   GXFONTSPEC spec{};
   spec.height = kFontHeight;
-  const std::u16string face = g_face.empty() ? std::u16string(gxGetStandardFace()) : g_face;
+  const std::u16string face = gxw::UiFace();
   const size_t n = std::min<size_t>(face.size(), GX_FACE_UNITS - 1);
   std::copy(face.begin(), face.begin() + static_cast<std::ptrdiff_t>(n), spec.face);
   return gxCreateFont(dc, &spec);
@@ -805,6 +805,8 @@ GXMENUOBJ* gxMenuBarInitPopup(GXMENUOBJ* menu, int32_t position) {
   InitPopup(menu, position);
   return menu;
 }
+
+std::u16string gxw::UiFace() { return g_face.empty() ? std::u16string(gxGetStandardFace()) : g_face; }
 
 uint32_t gxMenuTrackPopup(GXMENUOBJ* menu, int32_t x, int32_t y, HWND owner, uint32_t flags, const RECT* exclude) {
   // One pop-up menu at a time; a menu of the bar open closes first.
