@@ -9,6 +9,7 @@
 #include "gxmemman/pool.h"
 #include "gxwin/ctlstrip.h"
 #include "gxwin/frameui.h"
+#include "gxwin/menubar.h"
 #include "gxwin/usercolours.h"
 #include "gxwin/gxtest.h"
 #include "gxwin/gdi.h"
@@ -577,4 +578,72 @@ TEST_F(CtlStrip, TheMouseOnAPartShowsItsTip) {
   EXPECT_TRUE(move(partWindow(11)).shown);
   gxPopupHide();
   gxSetAppRes(before);
+}
+
+// The strip draws its parts with their states, against where the layout
+// puts them (the row: the list 10 at 0-60, the buttons 11 at 62-84 and 12
+// at 86-108, the group 13's three squares from 110): flat buttons raised
+// under the mouse, sunken while pressed or down (inside lighter when down),
+// disabled ones neither; the group's square down; the list's box, its
+// text in the test face and its drop button. A click (press and release on
+// the same button) tells the owner; a release elsewhere or a disabled
+// button does not.
+TEST_F(CtlStrip, DrawnWithThePartsStatesAndClickedByTheMouse) {
+  gxTestMenuFace(GX_TEST_FACE);
+  gxPositionCtlStrip(row_, 0, 0, 180, 22);
+  gxShowCtlStrip(row_, 1);
+  gxSendCtlStrip(row_, 10, GXCTL_SETTEXT, 0, reinterpret_cast<LPARAM>(u"Arial"));
+  gxSendCtlStrip(row_, 12, GXCTL_SETSTATE, 1, 0);
+  gxSendCtlStrip(row_, 13, GXCTL_SETSTATE, 2, 0);
+  HDC dc = gxGetDIBDC(180, 22);
+  ASSERT_NE(dc, nullptr);
+  auto mouse = [&](uint32_t message, int32_t x, int32_t y) {
+    SendMessage(row_, message, message == WM_LBUTTONDOWN ? 1 : 0, MAKELPARAM(x, y));
+  };
+  struct Point {
+    int32_t x, y, colour;
+    const char* what;
+  };
+  auto check = [&](const char* when, std::initializer_list<Point> points) {
+    SCOPED_TRACE(when);
+    gxTestPaintInto(row_, dc);
+    for (const Point& p : points) EXPECT_EQ(gxGetPixel(dc, p.x, p.y), gxGetSysColor(p.colour)) << p.what;
+  };
+  check("as set", {{62, 0, GX_COLOR_BTNFACE, "11 flat"},
+                   {86, 0, GX_COLOR_GRAYTEXT, "12 down: sunken"},
+                   {96, 10, GX_COLOR_WINDOW, "12 down: lighter inside"},
+                   {107, 21, GX_COLOR_WINDOW, "12 down: light below"},
+                   {110, 0, GX_COLOR_BTNFACE, "13's first square flat"},
+                   {132, 0, GX_COLOR_GRAYTEXT, "13's second square down"},
+                   {0, 0, GX_COLOR_GRAYTEXT, "the list's frame"},
+                   {30, 4, GX_COLOR_WINDOW, "the list's box"},
+                   {6, 10, GX_COLOR_WINDOWTEXT, "the text's A"},
+                   {41, 1, GX_COLOR_WINDOW, "the drop button raised"},
+                   {50, 9, GX_COLOR_WINDOWTEXT, "its arrow"}});
+  mouse(WM_MOUSEMOVE, 70, 10);
+  check("the mouse on 11", {{62, 0, GX_COLOR_WINDOW, "raised: light above"}, {83, 21, GX_COLOR_GRAYTEXT, "dark below"}});
+  mouse(WM_LBUTTONDOWN, 70, 10);
+  check("11 pressed", {{62, 0, GX_COLOR_GRAYTEXT, "sunken"}, {70, 10, GX_COLOR_BTNFACE, "not lighter: not down"}});
+  mouse(WM_LBUTTONUP, 70, 10);
+  EXPECT_EQ(g_owner, std::vector<std::string>{"command 11 5"});
+  check("released", {{62, 0, GX_COLOR_WINDOW, "raised again under the mouse"}});
+  g_owner.clear();
+  mouse(WM_LBUTTONDOWN, 70, 10);
+  mouse(WM_MOUSEMOVE, 150, 10);
+  mouse(WM_LBUTTONUP, 150, 10);
+  mouse(WM_LBUTTONDOWN, 140, 10);
+  mouse(WM_LBUTTONUP, 140, 10);
+  EXPECT_EQ(g_owner, std::vector<std::string>{"command 14 5"}) << "released elsewhere; then 13's second square";
+  g_owner.clear();
+  gxSendCtlStrip(row_, 11, GXCTL_ENABLE, 0, 0);
+  gxSendCtlStrip(row_, 10, GXCTL_ENABLE, 0, 0);
+  mouse(WM_MOUSEMOVE, 70, 10);
+  mouse(WM_LBUTTONDOWN, 70, 10);
+  check("disabled", {{62, 0, GX_COLOR_BTNFACE, "11 neither raised nor pressed"},
+                     {30, 4, GX_COLOR_BTNFACE, "the list's box greyed"},
+                     {6, 10, GX_COLOR_GRAYTEXT, "its text greyed"}});
+  mouse(WM_LBUTTONUP, 70, 10);
+  EXPECT_TRUE(g_owner.empty());
+  gxDeleteDC(dc);
+  gxTestMenuFace(nullptr);
 }
