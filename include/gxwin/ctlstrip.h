@@ -1,10 +1,18 @@
 // Control strips: strip windows on the frame whose parts (buttons, button
 // groups, lists with an edit part, owner-drawn lists, colour drop-downs,
 // percent boxes) come from a strip resource of the application's module.
-// Headless, nothing is drawn by the library itself: every part keeps the
-// state its messages set, and callers and tests read it back
-// (gxGetCtlStripPart). Owner-drawn items are drawn by the strip's owner on a
-// context the caller gives (gxDrawCtlStripItem).
+// Every part keeps the state its messages set, and callers and tests read
+// it back (gxGetCtlStripPart). Owner-drawn items are drawn by the strip's
+// owner on a context the caller gives (gxDrawCtlStripItem). The strip
+// draws its parts: buttons flat, raised under the mouse, sunken while
+// pressed or down (state 1), without hover while disabled; a group's
+// squares likewise, the one down sunken; a list as a box with its text
+// (an owner-drawn list's selected entry drawn by the owner) and its drop
+// button, greyed while disabled. A press and release of the left button
+// on the same button or square clicks it (gxClickCtlStrip). The mouse resting on a
+// part shows its tip (gxPopupShow): the application's string whose id is
+// the part's id, centred below the part; a part without one shows none,
+// and the tip goes when the mouse leaves the parts or presses one.
 //
 // A strip resource is a words resource with the strip's id:
 //   { flags count  item kind width height  item kind width height ... }

@@ -22,13 +22,17 @@ GXAPI void mnSetMenu(GXMENUOBJ* menu, GXMENUOBJ* windowMenu, int32_t flags);
 GXAPI BOOL gxSendWindowToBottom(HWND window);
 // The frame's menu; its window menu in *windowMenu when that is not null.
 GXAPI GXMENUOBJ* mnGetMenu(GXMENUOBJ** windowMenu);
-// A pop-up menu at a screen point for its owner (flags: GX_POPUP_*). The
-// owner is sent WM_INITMENUPOPUP for it first, as before any menu opens.
-// Headless nothing is picked (0) unless a choice is queued with
-// gxChoosePopupCommand: the item is then clicked when the menu holds it
-// enabled: with GX_POPUP_RETURNCMD its command is answered, else WM_COMMAND
-// with it is posted to the owner (answer 1). The last pop-up opened is
-// kept for tests (gxTestLastPopup in gxwin/gxtest.h).
+// A pop-up menu at a screen point for its owner (flags: GX_POPUP_*), used
+// with the mouse and the keys until a command is chosen or it is closed
+// (gxMenuTrackPopup in gxwin/menubar.h). The owner is sent
+// WM_INITMENUPOPUP for it first, as before any menu opens. A command
+// chosen is answered with GX_POPUP_RETURNCMD, else WM_COMMAND with it is
+// posted to the owner (answer 1); nothing chosen answers 0. A choice
+// queued with gxChoosePopupCommand is the answer without a menu shown:
+// the item is clicked when the menu holds it enabled. Headless with no
+// input waiting nothing is shown and nothing picked (0); input waiting
+// (keys, clicks) is taken by the menu. The last pop-up opened is kept for
+// tests (gxTestLastPopup in gxwin/gxtest.h).
 enum : uint32_t { GX_POPUP_RIGHTBUTTON = 0x0002, GX_POPUP_RETURNCMD = 0x0100 };
 GXAPI uint32_t gxPopupMenu(GXMENUOBJ* menu, int32_t x, int32_t y, HWND owner, uint32_t flags);
 // The item of `command` is the one the next pop-up menu opened chooses (as
@@ -39,8 +43,7 @@ GXAPI void gxChoosePopupCommand(uint32_t command);
 // owner, kept clear of a screen rectangle (the control it drops from; null
 // none); flags as the system's pop-up flags (0x100 answers the chosen
 // command, 0x8 puts the menu's right edge at x). The chosen command, 0 for
-// none; headless as gxPopupMenu (a queued choice included), the exclusion
-// kept for tests.
+// none; otherwise as gxPopupMenu (a queued choice included).
 GXAPI uint32_t gxPopupMenuExt(HWND owner, int32_t x, int32_t y, const RECT* exclude, GXMENUOBJ* menus,
                               uint32_t flags, int32_t index);
 // Menu help. An item's help text is the application's string whose id is
@@ -55,7 +58,9 @@ GXAPI int32_t gxShowMenuHelp(uint32_t item, uint32_t flags, GXMENUOBJ* menu);
 // What the frame makes of a menu selection a window reports: the item's
 // command (0 for a pop-up), the pop-up's sub-menu (null for an item) and
 // the flags (-1: the menu closed). The help text follows the selection
-// (gxShowMenuHelp); the selection is kept for callers and tests.
+// (gxShowMenuHelp); the selection is kept for callers and tests. The
+// frame's default procedure makes this of the WM_MENUSELECT its menus
+// send it (the bar's and the pop-up menus it owns).
 GXAPI void mnOnMenuSelect(uint32_t item, GXMENUOBJ* popup, int32_t flags);
 struct GXMENUSELECT {
   int32_t count;       // selections reported so far
@@ -77,6 +82,14 @@ enum : uint32_t { GX_TIP_CENTRED = 0x1, GX_TIP_ABOVE = 0x8 };
 GXAPI void gxPopupShow(HWND owner, uint32_t textId, int32_t x, int32_t y, uint32_t flags);
 // The tip's text while one is shown, else null.
 GXAPI const char16_t* gxPopupHelpText();
+// Pop-up help on (1, as the program starts) or off: while it is off no tip
+// shows (gxPopupShow and gxPopupShowHelp show nothing). The frame's
+// default procedure turns it over on the Popup Help command
+// (GX_CMD_POPUP_HELP), which goes no further; gxPopupEnable sets it
+// (ours), hiding a tip shown when it goes off.
+enum : uint32_t { GX_CMD_POPUP_HELP = 383 };
+GXAPI int32_t gxPopupIsEnabled();
+GXAPI void gxPopupEnable(BOOL on);
 // The frame's default procedure (gxDefFrameProc) also lays the frame out
 // again on WM_SIZE and GX_MSG_FRAME_LAYOUT (mnSizeMDIRect: the control
 // strips, then the MDI client in what they leave).

@@ -80,6 +80,9 @@ struct GXTESTTIP {
   uint32_t flags;
 };
 GXAPI GXTESTTIP gxTestTip();
+// The window the tip shown by gxPopupShow is drawn in (null while none
+// shows): a pop-up window with the text in the information colours.
+GXAPI HWND gxTestTipWindow();
 
 // The framing of a hand-over from a second start, as the channel carries
 // it: the item count (at most 256), then per item its length in UTF-16

@@ -32,8 +32,25 @@ GXAPI void gxMenuBarPlace(int32_t width);
 // when the bar or an open menu took it.
 GXAPI BOOL gxMenuBarKey(uint32_t message, uint32_t virtualKey, uint32_t keyWord);
 // A mouse message on its way to `window`: 1 when it closed the open menus
-// (a press outside them), which then take it.
+// (a press outside them), which then take it. A character typed while a
+// menu is used is taken too (1): it was the menu's key.
 GXAPI BOOL gxMenuBarMouse(HWND window, uint32_t message);
+// Tracks a pop-up menu for its owner (gxPopupMenu's menu): drawn as the
+// drop-downs are, at the screen point as the flags align it (GX_POPUP_*
+// and the system's alignment flags: 0x4 centred on x, 0x8 its right edge
+// at x, 0x10 centred on y, 0x20 its bottom at y), kept on the screen and
+// clear of `exclude` (a screen rectangle, null none: the menu moves beside
+// it, or below or above it with 0x40). The owner is sent WM_INITMENUPOPUP
+// for it and each sub-menu, and WM_MENUSELECT as the selection moves and
+// when the menu closes. The keys and the mouse work as in the bar's menus
+// (with GX_POPUP_RIGHTBUTTON the right button as the left); Escape on the
+// menu itself, Alt, F10 or a press outside close it. Runs until it
+// closes: the command chosen, 0 none. On a display it waits for the user;
+// headless it takes the input already queued and closes when none is
+// left. 0 at once for no menu, no owner, or while another pop-up menu is
+// tracked.
+GXAPI uint32_t gxMenuTrackPopup(GXMENUOBJ* menu, int32_t x, int32_t y, HWND owner, uint32_t flags,
+                                const RECT* exclude);
 // Sends `menu` (item `position` of its parent) WM_INITMENUPOPUP as the bar
 // does when it opens it, the Window menu's list made first; returns it.
 GXAPI GXMENUOBJ* gxMenuBarInitPopup(GXMENUOBJ* menu, int32_t position);

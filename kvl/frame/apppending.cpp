@@ -5,5 +5,4 @@
 #include "doc/frameservices.h"
 #include "doc/view.h"
 
-int32_t gxPopupIsEnabled() { return 0; }
 

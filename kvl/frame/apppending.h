@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "gxwin/frameui.h"
 #include "gxwin/gxwin.h"
 #include "printing/measuring.h"
 
@@ -33,7 +34,6 @@ int32_t artCollageAvailable(VIEWSTR* view);
 // Adaptive designs: the design-tool buttons of the control strips enabled
 // from a tool permission mask (0: no control strip exists to tell).
 int32_t mfEnableStripButtons(VIEWSTR* view, uint32_t mask);
-// Window library: pop-up help switched on (0: off); mail available (0:
-// no). (Help itself: gxwin/shellsvc.h.)
-int32_t gxPopupIsEnabled();
+// Window library: mail available (0: no). (Pop-up help: gxwin/frameui.h;
+// help itself: gxwin/shellsvc.h.)
 int32_t gxMailEnabled();

@@ -14,8 +14,10 @@
 #include "gxmemman/pool.h"
 #include "gxwin/coloredit.h"
 #include "gxwin/usercolours.h"
+#include "gxwin/frameui.h"
 #include "gxwin/gdi.h"
 #include "gxwin/gxres.h"
+#include "gxwin/gxtest.h"
 #include "internal.h"
 
 namespace {
@@ -156,8 +158,274 @@ int32_t GroupButtons(const Part& p) { return p.height > 0 ? std::max(1, p.width 
 
 bool IsList(const Part& p) { return p.kind == GXCTL_COMBO || p.kind == GXCTL_OWNERCOMBO || p.kind == GXCTL_OWNERLIST; }
 
+// The part whose tip is shown (its strip and id), while it is.
+struct StripTip {
+  HWND strip;
+  int32_t part = 0;
+};
+StripTip g_tip;
+
+bool TipShownFor(HWND strip, int32_t part) {
+  const GXTESTTIP tip = gxTestTip();
+  return tip.shown && tip.owner == strip && g_tip.strip == strip && static_cast<int32_t>(tip.textId) == part &&
+         g_tip.part == part;
+}
+
+// The mouse on a part shows the part's tip, the application's string of
+// the part's id (a part without one shows none), centred below the part;
+// off the parts, the strip's tip goes.
+void HideStripTip(HWND strip) {
+  if (TipShownFor(strip, g_tip.part)) gxPopupHide();
+  g_tip = StripTip{};
+}
+
+// The mouse at a point of the strip (its client coordinates): over a
+// part, or between the parts.
+void HoverAt(HWND stripWindow, POINT at) {
+  std::shared_ptr<Strip> s = FindStrip(stripWindow);
+  if (!s) return;
+  const Part* part = nullptr;
+  for (const Part& p : s->parts)
+    if (at.x >= p.rect.left && at.x < p.rect.right && at.y >= p.rect.top && at.y < p.rect.bottom) part = &p;
+  if (!part) {
+    HideStripTip(stripWindow);
+    return;
+  }
+  if (TipShownFor(stripWindow, part->id)) return;
+  char16_t text[GXCTL_TEXT_UNITS] = {};
+  if (part->id <= 0 || gxLoadString(gxGetAppRes(), static_cast<uint32_t>(part->id), text, GXCTL_TEXT_UNITS) <= 0) {
+    HideStripTip(stripWindow);
+    return;
+  }
+  POINT below{(part->rect.left + part->rect.right) / 2, part->rect.bottom + 2};
+  ClientToScreen(stripWindow, &below);
+  gxPopupShow(stripWindow, static_cast<uint32_t>(part->id), below.x, below.y, GX_TIP_CENTRED);
+  g_tip = StripTip{stripWindow, part->id};
+}
+
+// ---- painting and the mouse ----
+//
+// The strip draws its parts itself (theirs are not shown windows): the
+// face; a button flat until the mouse is on it (raised), sunken while
+// pressed or down (state 1, its inside lighter), greyed texts and no
+// hover while disabled; a group as its squares, the one down sunken; a
+// list as a box with its text (an owner-drawn one asks its owner to draw
+// the selected entry first) and the drop button at its right.
+
+constexpr int32_t kStripFontHeight = 13;
+constexpr uint32_t kClipText = 4;  // gxExtTextOut: clipped to its rectangle
+
+// The part the mouse is on and the button held pressed (its group square,
+// 1-based; 0 for a button), in one strip.
+struct StripMouse {
+  HWND strip;
+  int32_t hot = 0;
+  int32_t pressed = 0;
+  int32_t pressedIndex = 0;
+};
+StripMouse g_mouse;
+
+void FillPart(HDC dc, const RECT& r, int32_t sysColour) {
+  if (HBRUSH b = gxCreateSolidBrush(GX_SYSCOLOR(sysColour))) {
+    gxFillRect(dc, &r, b);
+    gxDeleteBrush(b);
+  }
+}
+
+// A one-pixel edge: raised (light above and left) or sunken.
+void Edge(HDC dc, const RECT& r, bool raised) {
+  const int32_t light = raised ? GX_COLOR_WINDOW : GX_COLOR_GRAYTEXT;
+  const int32_t dark = raised ? GX_COLOR_GRAYTEXT : GX_COLOR_WINDOW;
+  FillPart(dc, RECT{r.left, r.top, r.right, r.top + 1}, light);
+  FillPart(dc, RECT{r.left, r.top, r.left + 1, r.bottom}, light);
+  FillPart(dc, RECT{r.left, r.bottom - 1, r.right, r.bottom}, dark);
+  FillPart(dc, RECT{r.right - 1, r.top, r.right, r.bottom}, dark);
+}
+
+// A square button (a button, or one square of a group).
+void PaintButton(HDC dc, const RECT& r, bool enabled, bool hot, bool pressed, bool down) {
+  if (!enabled) return;
+  if (pressed || down) {
+    if (down && !pressed) FillPart(dc, RECT{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}, GX_COLOR_WINDOW);
+    Edge(dc, r, false);
+  } else if (hot) {
+    Edge(dc, r, true);
+  }
+}
+
+void PaintList(HWND strip, HDC dc, const Part& p) {
+  const RECT& r = p.rect;
+  FillPart(dc, r, p.enabled ? GX_COLOR_WINDOW : GX_COLOR_BTNFACE);
+  if (HBRUSH edge = gxCreateSolidBrush(GX_SYSCOLOR(GX_COLOR_GRAYTEXT))) {
+    gxFrame(dc, &r, 1, 1, edge);
+    gxDeleteBrush(edge);
+  }
+  // The drop button: a square at the right, a small triangle on it.
+  const int32_t side = std::max(0, std::min(r.bottom - r.top - 2, r.right - r.left - 2));
+  const RECT button{r.right - 1 - side, r.top + 1, r.right - 1, r.top + 1 + side};
+  FillPart(dc, button, GX_COLOR_BTNFACE);
+  Edge(dc, button, true);
+  const int32_t cx = (button.left + button.right) / 2, cy = (button.top + button.bottom) / 2;
+  const int32_t ink = p.enabled ? GX_COLOR_WINDOWTEXT : GX_COLOR_GRAYTEXT;
+  for (int32_t k = 0; k < 3; ++k) FillPart(dc, RECT{cx - 3 + k, cy - 1 + k, cx + 4 - k, cy + k}, ink);
+  const RECT inner{r.left + 1, r.top + 1, button.left, r.bottom - 1};
+  if (inner.right <= inner.left) return;
+  if ((p.kind == GXCTL_OWNERCOMBO || p.kind == GXCTL_OWNERLIST) && p.selected >= 0 &&
+      gxDrawCtlStripItem(strip, p.id, p.selected, dc, &inner, 0))
+    return;
+  if (p.text.empty()) return;
+  GXFONTSPEC spec{};
+  spec.height = kStripFontHeight;
+  const std::u16string face = gxw::UiFace();
+  std::copy(face.begin(), face.begin() + static_cast<std::ptrdiff_t>(std::min<size_t>(face.size(), GX_FACE_UNITS - 1)),
+            spec.face);
+  HFONT font = gxCreateFont(dc, &spec);
+  HFONT old = font ? gxSelectFont(dc, font) : HFONT();
+  GXTEXTMETRIC tm{};
+  gxGetTextMetric(dc, &tm);
+  gxSetTextColor(dc, gxGetSysColor(ink));
+  gxExtTextOut(dc, inner.left + 2, inner.top + std::max<int32_t>((inner.bottom - inner.top - tm.height) / 2, 0),
+               kClipText, &inner, p.text.c_str(), static_cast<int32_t>(p.text.size()), nullptr);
+  if (font) {
+    gxSelectFont(dc, old);
+    gxDeleteFont(font);
+  }
+}
+
+void PaintStrip(HWND window) {
+  PAINTSTRUCT ps{};
+  HDC dc = BeginPaint(window, &ps);
+  if (!dc) return;
+  RECT client{};
+  GetClientRect(window, &client);
+  FillPart(dc, client, GX_COLOR_BTNFACE);
+  std::vector<Part> parts;
+  if (std::shared_ptr<Strip> s = FindStrip(window)) {
+    std::lock_guard<std::recursive_mutex> lock(Lock());
+    parts = s->parts;
+  }
+  const bool mine = g_mouse.strip == window;
+  for (const Part& p : parts) {
+    const bool hot = mine && g_mouse.hot == p.id;
+    const bool pressed = mine && g_mouse.pressed == p.id;
+    if (p.kind == GXCTL_BUTTON) {
+      PaintButton(dc, p.rect, p.enabled, hot, pressed && hot, p.state == 1);
+    } else if (p.kind == GXCTL_GROUP) {
+      const int32_t n = GroupButtons(p), side = p.height;
+      for (int32_t i = 1; i <= n; ++i) {
+        const RECT square{p.rect.left + (i - 1) * side, p.rect.top, p.rect.left + i * side, p.rect.bottom};
+        PaintButton(dc, square, p.enabled, hot, pressed && hot && g_mouse.pressedIndex == i, p.state == i);
+      }
+    } else {
+      PaintList(window, dc, p);
+    }
+  }
+  EndPaint(window, &ps);
+}
+
+void RepaintPart(HWND strip, int32_t id) {
+  if (!id || !IsWindow(strip)) return;
+  std::shared_ptr<Strip> s = FindStrip(strip);
+  RECT r{};
+  {
+    std::lock_guard<std::recursive_mutex> lock(Lock());
+    const Part* p = FindPart(s.get(), id);
+    if (!p) return;
+    r = p->rect;
+  }
+  InvalidateRect(strip, &r, 1);
+}
+
+// The part under a point of the strip (0 none) and, for a group, the
+// square (1-based).
+int32_t PartAt(HWND strip, POINT at, int32_t* index) {
+  std::shared_ptr<Strip> s = FindStrip(strip);
+  if (!s) return 0;
+  std::lock_guard<std::recursive_mutex> lock(Lock());
+  for (const Part& p : s->parts) {
+    if (at.x < p.rect.left || at.x >= p.rect.right || at.y < p.rect.top || at.y >= p.rect.bottom) continue;
+    if (index) *index = p.kind == GXCTL_GROUP && p.height > 0 ? (at.x - p.rect.left) / p.height + 1 : 0;
+    if (index && p.kind == GXCTL_GROUP && *index > GroupButtons(p)) return 0;
+    return p.id;
+  }
+  return 0;
+}
+
+void MouseOver(HWND strip, POINT at) {
+  const int32_t hot = PartAt(strip, at, nullptr);
+  if (g_mouse.strip == strip && g_mouse.hot == hot) return;
+  if (g_mouse.strip != strip) {
+    RepaintPart(g_mouse.strip, g_mouse.hot);
+    g_mouse = StripMouse{strip};
+  }
+  RepaintPart(strip, g_mouse.hot);
+  g_mouse.hot = hot;
+  RepaintPart(strip, hot);
+}
+
+// A press on a button (or a group's square) shows it pressed; its
+// release over the same one clicks it (gxClickCtlStrip).
+void MousePress(HWND strip, POINT at) {
+  int32_t index = 0;
+  const int32_t id = PartAt(strip, at, &index);
+  GXCTLPART part{};
+  if (!id || !gxGetCtlStripPart(strip, id, &part) || !part.enabled ||
+      (part.kind != GXCTL_BUTTON && part.kind != GXCTL_GROUP))
+    return;
+  MouseOver(strip, at);
+  g_mouse.pressed = id;
+  g_mouse.pressedIndex = index;
+  RepaintPart(strip, id);
+}
+
+void MouseRelease(HWND strip, POINT at) {
+  if (g_mouse.strip != strip || !g_mouse.pressed) return;
+  const int32_t pressed = g_mouse.pressed, pressedIndex = g_mouse.pressedIndex;
+  g_mouse.pressed = 0;
+  g_mouse.pressedIndex = 0;
+  RepaintPart(strip, pressed);
+  int32_t index = 0;
+  if (PartAt(strip, at, &index) == pressed && index == pressedIndex)
+    gxClickCtlStrip(strip, pressed, pressedIndex ? pressedIndex : -1);
+}
+
+// A part's own window (its messages come in its coordinates).
+void HoverPart(HWND partWindow, LPARAM lParam) {
+  const HWND stripWindow = GetParent(partWindow);
+  std::shared_ptr<Strip> s = FindStrip(stripWindow);
+  if (!s) return;
+  for (const Part& p : s->parts)
+    if (p.window == partWindow)
+      HoverAt(stripWindow, POINT{p.rect.left + static_cast<int16_t>(LOWORD(lParam)),
+                                 p.rect.top + static_cast<int16_t>(HIWORD(lParam))});
+}
+
 LRESULT StripProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  const POINT at{static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam))};
+  switch (message) {
+    case WM_PAINT:
+      PaintStrip(window);
+      return 0;
+    case WM_MOUSEMOVE:
+      HoverAt(window, at);
+      MouseOver(window, at);
+      return 0;
+    case WM_LBUTTONDOWN:
+      HideStripTip(window);
+      MousePress(window, at);
+      return 0;
+    case WM_LBUTTONUP:
+      MouseRelease(window, at);
+      return 0;
+    case WM_RBUTTONDOWN:
+      HideStripTip(window);
+      break;
+    default:
+      break;
+  }
   if (message == WM_DESTROY) {
+    HideStripTip(window);
+    if (g_mouse.strip == window) g_mouse = StripMouse{};
     std::lock_guard<std::recursive_mutex> lock(Lock());
     auto& v = Strips();
     v.erase(std::remove_if(v.begin(), v.end(), [&](const std::shared_ptr<Strip>& s) { return s->window == window; }),
@@ -167,6 +435,9 @@ LRESULT StripProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT PartProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_MOUSEMOVE) HoverPart(window, lParam);
+  // A press on the part takes its tip away.
+  if (message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN) HideStripTip(GetParent(window));
   return DefWindowProc(window, message, wParam, lParam);
 }
 
@@ -377,10 +648,21 @@ HWND gxEnumCtlStripsForItem(int32_t item, HWND after) {
 }
 
 LRESULT gxSendCtlStrip(HWND strip, int32_t item, uint32_t message, WPARAM first, LPARAM second) {
-  std::lock_guard<std::recursive_mutex> lock(Lock());
-  auto s = FindStrip(strip);
-  Part* p = FindPart(s.get(), item);
-  return p ? PartMessage(s.get(), p, message, first, second) : 0;
+  RECT shown{};
+  LRESULT answer = 0;
+  {
+    std::lock_guard<std::recursive_mutex> lock(Lock());
+    auto s = FindStrip(strip);
+    Part* p = FindPart(s.get(), item);
+    if (!p) return 0;
+    answer = PartMessage(s.get(), p, message, first, second);
+    shown = p->rect;
+  }
+  // What the part shows may have changed: it is drawn again.
+  if (message == GXCTL_ENABLE || message == GXCTL_SETTEXT || message == GXCTL_SELECT ||
+      message == GXCTL_SETSTATE || message == GXCTL_RELEASE || message == GXCTL_SELECTFACE || message == GXCTL_RESET)
+    InvalidateRect(strip, &shown, 1);
+  return answer;
 }
 
 LRESULT gxSendCtlStrips(int32_t item, uint32_t message, WPARAM first, LPARAM second) {

@@ -9,6 +9,7 @@
 #include "gxwin/ctlstrip.h"
 #include "gxwin/menubar.h"
 #include "gxwin/menustate.h"
+#include "driver.h"
 #include "internal.h"
 
 namespace {
@@ -58,24 +59,40 @@ bool OffersCommand(GXMENUOBJ* menu, uint32_t command) {
 
 void gxChoosePopupCommand(uint32_t command) { g_popupChoice = command; }
 
-uint32_t gxPopupMenu(GXMENUOBJ* menu, int32_t x, int32_t y, HWND owner, uint32_t flags) {
-  if (menu && IsWindow(owner)) SendMessage(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 0);
-  g_lastPopup = GXTESTPOPUP{g_lastPopup.count + 1, menu, x, y, owner, flags, RECT{}};
+namespace {
+
+uint32_t PopupMenu(GXMENUOBJ* menu, int32_t x, int32_t y, HWND owner, uint32_t flags, const RECT* exclude) {
+  g_lastPopup = GXTESTPOPUP{g_lastPopup.count + 1, menu, x, y, owner, flags, exclude ? *exclude : RECT{}};
   const uint32_t choice = g_popupChoice;
   g_popupChoice = 0;
-  if (!choice || !menu || !OffersCommand(menu, choice)) return 0;
-  // The item is clicked: its command is answered, or it goes to the owner
-  // as the menu's command once the menu has closed.
-  if (flags & GX_POPUP_RETURNCMD) return choice;
-  if (IsWindow(owner)) PostMessage(owner, WM_COMMAND, MAKEWPARAM(static_cast<uint16_t>(choice), 0), 0);
+  uint32_t chosen = 0;
+  if (choice || (!gxw::OnDisplay() && !gxCheckKey(HWND()))) {
+    // A queued choice, or headless with no input waiting: the owner sets
+    // the menu's state and the queued item (if it is there) is clicked.
+    if (menu && IsWindow(owner)) SendMessage(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 0);
+    if (!choice || !menu || !OffersCommand(menu, choice)) return 0;
+    chosen = choice;
+  } else {
+    chosen = gxMenuTrackPopup(menu, x, y, owner, flags, exclude);
+    if (!chosen) return 0;
+  }
+  // The item's command is answered, or it goes to the owner as the menu's
+  // command once the menu has closed.
+  if (flags & GX_POPUP_RETURNCMD) return chosen;
+  if (IsWindow(owner)) PostMessage(owner, WM_COMMAND, MAKEWPARAM(static_cast<uint16_t>(chosen), 0), 0);
   return 1;
+}
+
+}  // namespace
+
+uint32_t gxPopupMenu(GXMENUOBJ* menu, int32_t x, int32_t y, HWND owner, uint32_t flags) {
+  return PopupMenu(menu, x, y, owner, flags, nullptr);
 }
 
 uint32_t gxPopupMenuExt(HWND owner, int32_t x, int32_t y, const RECT* exclude, GXMENUOBJ* menus, uint32_t flags,
                         int32_t index) {
   GXMENUOBJ* menu = menus && index >= 0 ? GetSubMenu(menus, index) : nullptr;
-  const uint32_t chosen = gxPopupMenu(menu, x, y, owner, flags);
-  g_lastPopup.exclude = exclude ? *exclude : RECT{};
+  const uint32_t chosen = PopupMenu(menu, x, y, owner, flags, exclude);
   return (flags & GX_POPUP_RETURNCMD) ? chosen : 0;
 }
 
@@ -154,7 +171,19 @@ void mnOnMenuSelect(uint32_t item, GXMENUOBJ* popup, int32_t flags) {
 
 GXMENUSELECT mnLastMenuSelect() { return g_menuSelect; }
 
-void gxPopupShowHelp(HWND owner, const char16_t* text) {
+namespace {
+bool g_popupHelp = true;
+}  // namespace
+
+int32_t gxPopupIsEnabled() { return g_popupHelp ? 1 : 0; }
+
+void gxPopupEnable(BOOL on) {
+  g_popupHelp = on != 0;
+  if (!g_popupHelp) gxPopupHide();
+}
+
+namespace {
+void KeepTip(HWND owner, const char16_t* text) {
   PopupHelp& tip = Tip();
   tip.shown = true;
   tip.owner = owner;
@@ -164,17 +193,27 @@ void gxPopupShowHelp(HWND owner, const char16_t* text) {
   tip.text.clear();
   for (int32_t i = 0; text && text[i] && i < 255; ++i) tip.text.push_back(text[i]);
 }
+}  // namespace
+
+void gxPopupShowHelp(HWND owner, const char16_t* text) {
+  if (!g_popupHelp) return;
+  // A tip without a place is kept, not drawn.
+  gxw::HideTipWindow();
+  KeepTip(owner, text);
+}
 
 void gxPopupShow(HWND owner, uint32_t textId, int32_t x, int32_t y, uint32_t flags) {
+  if (!g_popupHelp) return;
   char16_t text[256] = {};
   if (textId) gxLoadString(gxGetAppRes(), textId, text, 256);
-  gxPopupShowHelp(owner, text);
+  KeepTip(owner, text);
   PopupHelp& tip = Tip();
   tip.textId = textId;
   tip.x = x;
   tip.y = y;
   tip.flags = flags;
   ++g_tipsShown;
+  gxw::ShowTipWindow(tip.text, x, y, flags);
 }
 
 GXTESTTIP gxTestTip() {
@@ -186,12 +225,18 @@ int32_t gxPopupHide() {
   PopupHelp& tip = Tip();
   const int32_t was = tip.shown ? 1 : 0;
   tip = PopupHelp();
+  gxw::HideTipWindow();
   return was;
 }
 
 void gxw::ForgetTipOwner(HWND window) {
   PopupHelp& tip = Tip();
-  if (tip.shown && tip.owner == window) tip = PopupHelp();
+  if (tip.shown && tip.owner == window) {
+    tip = PopupHelp();
+    gxw::HideTipWindow();
+  }
 }
+
+HWND gxTestTipWindow() { return gxw::TipWindow(); }
 
 const char16_t* gxPopupHelpText() { return Tip().shown ? Tip().text.c_str() : nullptr; }

@@ -100,6 +100,15 @@ bool SetDialogWindowRect(HWND dialog, const RECT& rect);
 
 // A window being destroyed takes the tip it showed with it.
 void ForgetTipOwner(HWND window);
+// The pop-up help's tip as a window of its own (tooltip.cpp): shown with
+// its text at a screen point as gxPopupShow's flags place it (replacing
+// the one shown), or gone; the window while one shows.
+void ShowTipWindow(const std::u16string& text, int32_t x, int32_t y, uint32_t flags);
+void HideTipWindow();
+HWND TipWindow();
+// The face the menus and tips draw in: the tests' face when one was set
+// (gxTestMenuFace), else the font catalogue's standard face.
+std::u16string UiFace();
 // A window is being destroyed: as the clipboard's owner it renders what it
 // announced (WM_RENDERALLFORMATS) and stops owning it.
 void ClipboardWindowGone(HWND window);

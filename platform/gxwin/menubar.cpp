@@ -8,6 +8,10 @@
 // WM_INITMENUPOPUP to the frame and then to the active child of the MDI
 // area, so the command state is set before the items are drawn; a command
 // chosen goes to the frame as WM_COMMAND, as an accelerator's does.
+//
+// A pop-up menu (gxPopupMenu) is tracked by the same code without the bar:
+// its owner sets its state and hears its selections, and the call runs a
+// loop of its own until a command is chosen or the menu is closed.
 #include "gxwin/menubar.h"
 
 #include <algorithm>
@@ -19,6 +23,7 @@
 #include "gxwin/gxtest.h"
 #include "gxwin/keys.h"
 #include "gxwin/menustate.h"
+#include "driver.h"
 #include "internal.h"
 #include "menuobj.h"
 
@@ -38,6 +43,10 @@ constexpr int32_t kBorder = 2;       // a drop-down's frame and margin
 constexpr uint32_t kVkMenu = 0x12;   // Alt
 constexpr uint32_t kVkF10 = 0x79;
 constexpr size_t kWindowListMax = 9;
+constexpr uint32_t kSysChar = 0x0106;  // WM_SYSCHAR
+// The pop-up flags a caller may pass (the system's pop-up menu flags).
+constexpr uint32_t kPopupCentre = 0x0004, kPopupRight = 0x0008, kPopupVCentre = 0x0010, kPopupBottom = 0x0020,
+                   kPopupVertical = 0x0040;
 
 std::u16string g_face;  // empty: the standard face of the font catalogue
 
@@ -52,8 +61,18 @@ struct Tracking {
   int32_t hot = -1;          // the bar item shown hot (-1: not in the bar)
   int32_t open = -1;         // the bar item whose menu is open
   std::vector<Drop> drops;   // the open menu and its open sub-menus
+  // A pop-up menu of its own (gxPopupMenu): its owner, its flags and the
+  // command chosen (0 none yet).
+  bool popup = false;
+  HWND owner;
+  uint32_t flags = 0;
+  uint32_t chosen = 0;
 };
 Tracking g_track;
+
+// Who hears a menu's WM_INITMENUPOPUP and WM_MENUSELECT: a pop-up's owner,
+// else the frame.
+HWND MenuOwner() { return g_track.popup ? g_track.owner : mnhWndFrame; }
 
 GXMENUOBJ* BarMenu() {
   GXMENUOBJ* menu = mnGetMenu(nullptr);
@@ -63,7 +82,7 @@ GXMENUOBJ* BarMenu() {
 HFONT MakeFont(HDC dc) {
   GXFONTSPEC spec{};
   spec.height = kFontHeight;
-  const std::u16string face = g_face.empty() ? std::u16string(gxGetStandardFace()) : g_face;
+  const std::u16string face = gxw::UiFace();
   const size_t n = std::min<size_t>(face.size(), GX_FACE_UNITS - 1);
   std::copy(face.begin(), face.begin() + static_cast<std::ptrdiff_t>(n), spec.face);
   return gxCreateFont(dc, &spec);
@@ -232,6 +251,25 @@ DropLayout LayOutMeasured(GXMENUOBJ* menu) {
   return d;
 }
 
+// The owner hears each selection in an open menu (WM_MENUSELECT: the
+// item's command, or its position for a sub-menu, with its MF_* state in
+// the high word; the menu in lParam) and the menus closing (0xFFFF, null).
+void NotifySelect(const Drop& d) {
+  const HWND owner = MenuOwner();
+  if (!IsWindow(owner) || d.selected < 0 || static_cast<size_t>(d.selected) >= d.menu->items.size()) return;
+  const GXMENUOBJ::Item& item = d.menu->items[static_cast<size_t>(d.selected)];
+  const uint32_t state = (item.popup ? MF_POPUP : 0u) | (item.disabled ? MF_GRAYED : 0u) |
+                         (item.checked ? MF_CHECKED : 0u);
+  const uint32_t id = item.popup ? static_cast<uint32_t>(d.selected) : item.command;
+  SendMessage(owner, WM_MENUSELECT, MAKEWPARAM(static_cast<uint16_t>(id), static_cast<uint16_t>(state)),
+              reinterpret_cast<LPARAM>(d.menu));
+}
+
+void NotifyClosed() {
+  const HWND owner = MenuOwner();
+  if (IsWindow(owner)) SendMessage(owner, WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
+}
+
 Drop* DropOf(HWND window) {
   for (Drop& d : g_track.drops)
     if (d.window == window) return &d;
@@ -312,10 +350,12 @@ void CloseDropsFrom(size_t depth) {
 }
 
 void EndTracking() {
+  const bool wasOpen = !g_track.drops.empty();
   CloseDropsFrom(0);
   g_track.hot = -1;
   g_track.open = -1;
   Repaint(g_track.bar);
+  if (wasOpen) NotifyClosed();
 }
 
 bool Tracking() { return g_track.hot >= 0 || !g_track.drops.empty(); }
@@ -358,8 +398,14 @@ void RefreshWindowList(GXMENUOBJ* menu) {
   }
 }
 
-// The frame, then the active child of the MDI area, set the menu's state.
+// The frame, then the active child of the MDI area, set the menu's state;
+// a pop-up menu's owner sets its own.
 void InitPopup(GXMENUOBJ* sub, int32_t position) {
+  if (g_track.popup) {
+    if (IsWindow(g_track.owner))
+      SendMessage(g_track.owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(sub), position);
+    return;
+  }
   GXMENUOBJ* windowMenu = nullptr;
   mnGetMenu(&windowMenu);
   if (sub == windowMenu && gxIsMenu(sub)) RefreshWindowList(sub);
@@ -382,18 +428,21 @@ int32_t NextRow(const Drop& d, int32_t from, int32_t step) {
   return -1;
 }
 
-// Opens `sub` (item `position` of its parent) at the screen point (x, y).
-void OpenDrop(GXMENUOBJ* sub, int32_t position, int32_t x, int32_t y, bool byKey) {
+// Opens `sub` (item `position` of its parent) at the screen point (x, y),
+// or where `place` puts a menu of its size.
+void OpenDrop(GXMENUOBJ* sub, int32_t position, int32_t x, int32_t y, bool byKey,
+              RECT (*place)(int32_t width, int32_t height) = nullptr) {
   InitPopup(sub, position);
   if (!gxIsMenu(sub)) return;
   const DropLayout d = LayOutMeasured(sub);
-  const RECT r{x, y, x + d.width, y + d.height};
+  const RECT r = place ? place(d.width, d.height) : RECT{x, y, x + d.width, y + d.height};
   HWND w = gxCreateWindow(kDropClass, u"", WS_VISIBLE, &r, HWND(), 0, nullptr, nullptr);
   if (!w) return;
   Drop drop{sub, w, -1};
   if (byKey) drop.selected = NextRow(drop, -1, 1);
   g_track.drops.push_back(drop);
   Repaint(w);
+  if (drop.selected >= 0) NotifySelect(drop);
 }
 
 void OpenBarItem(int32_t index, bool byKey) {
@@ -436,6 +485,12 @@ void Choose(size_t depth, int32_t row, bool byKey) {
     return;
   }
   const uint32_t command = item.command;
+  if (g_track.popup) {
+    // The pop-up's call answers it.
+    g_track.chosen = command;
+    EndTracking();
+    return;
+  }
   EndTracking();
   if (IsWindow(mnhWndFrame)) PostMessage(mnhWndFrame, WM_COMMAND, MAKEWPARAM(static_cast<uint16_t>(command), 0), 0);
 }
@@ -497,6 +552,12 @@ LRESULT DropProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
     case WM_PAINT:
       PaintDrop(window);
       return 0;
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+      // A pop-up menu tracked with the right button takes it as the left.
+      if (!g_track.popup || !(g_track.flags & GX_POPUP_RIGHTBUTTON)) return 0;
+      message = message == WM_RBUTTONDOWN ? WM_LBUTTONDOWN : WM_LBUTTONUP;
+      [[fallthrough]];
     case WM_MOUSEMOVE:
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP: {
@@ -512,6 +573,7 @@ LRESULT DropProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
       if (row != d.selected) {
         d.selected = row >= 0 && Selectable(d.menu->items[static_cast<size_t>(row)]) ? row : -1;
         Repaint(window);
+        if (d.selected >= 0) NotifySelect(d);
       }
       if (message == WM_LBUTTONDOWN && row >= 0) OpenSubmenu(depth, row, false);
       return 0;
@@ -530,6 +592,40 @@ void EnsureClasses() {
     GXWNDCLASS drop{0, DropProc, 0, nullptr, kDropClass};
     gxRegisterClass(&drop);
   }
+}
+
+// Where a pop-up menu stands: its corner at the point as its flags align
+// it, on the screen (turned to the other side of the point where it would
+// run off), then clear of the rectangle it keeps free (beside it, or
+// below or above it with the vertical flag).
+struct Placement {
+  int32_t x = 0, y = 0;
+  uint32_t flags = 0;
+  RECT exclude{};
+};
+Placement g_place;
+
+bool Overlap(const RECT& a, const RECT& b) {
+  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+RECT PlacePopup(int32_t width, int32_t height) {
+  const gxw::ScreenInfo screen = gxw::CurrentDriver().Screen();
+  const Placement& p = g_place;
+  int32_t left = (p.flags & kPopupRight) ? p.x - width : (p.flags & kPopupCentre) ? p.x - width / 2 : p.x;
+  int32_t top = (p.flags & kPopupBottom) ? p.y - height : (p.flags & kPopupVCentre) ? p.y - height / 2 : p.y;
+  if (left + width > screen.width && p.x - width >= 0) left = p.x - width;
+  if (top + height > screen.height && p.y - height >= 0) top = p.y - height;
+  left = std::max(0, std::min(left, screen.width - width));
+  top = std::max(0, std::min(top, screen.height - height));
+  const RECT& ex = p.exclude;
+  if (ex.right > ex.left && ex.bottom > ex.top && Overlap(RECT{left, top, left + width, top + height}, ex)) {
+    if (p.flags & kPopupVertical)
+      top = ex.bottom + height <= screen.height ? ex.bottom : std::max(0, ex.top - height);
+    else
+      left = ex.right + width <= screen.width ? ex.right : std::max(0, ex.left - width);
+  }
+  return RECT{left, top, left + width, top + height};
 }
 
 // A key while a menu or the bar is being used.
@@ -574,7 +670,11 @@ void TrackKey(uint32_t vk) {
       return;
     case GX_VK_ESCAPE:
       // Back one level: a sub-menu closes, then the menu, leaving its
-      // title hot in the bar.
+      // title hot in the bar (a pop-up menu has none: it is done).
+      if (g_track.popup && depth == 0) {
+        EndTracking();
+        return;
+      }
       CloseDropsFrom(depth);
       Repaint(g_track.bar);
       return;
@@ -582,6 +682,7 @@ void TrackKey(uint32_t vk) {
     case GX_VK_DOWN:
       d.selected = NextRow(d, d.selected < 0 && vk == GX_VK_UP ? 0 : d.selected, vk == GX_VK_DOWN ? 1 : -1);
       Repaint(d.window);
+      if (d.selected >= 0) NotifySelect(d);
       return;
     case GX_VK_RETURN:
       Choose(depth, d.selected, true);
@@ -590,13 +691,13 @@ void TrackKey(uint32_t vk) {
       if (d.selected >= 0 && d.menu->items[static_cast<size_t>(d.selected)].popup &&
           !d.menu->items[static_cast<size_t>(d.selected)].disabled) {
         OpenSubmenu(depth, d.selected, true);
-      } else if (titles && g_track.open >= 0) {
+      } else if (!g_track.popup && titles && g_track.open >= 0) {
         OpenBarItem(nextTitle(g_track.open, 1), true);
       }
       return;
     case GX_VK_LEFT:
       if (depth > 0) CloseDropsFrom(depth);
-      else if (titles && g_track.open >= 0) OpenBarItem(nextTitle(g_track.open, -1), true);
+      else if (!g_track.popup && titles && g_track.open >= 0) OpenBarItem(nextTitle(g_track.open, -1), true);
       return;
     default: {
       const char16_t key = Fold(static_cast<char16_t>(vk));
@@ -641,6 +742,11 @@ void gxMenuBarPlace(int32_t width) {
 
 BOOL gxMenuBarKey(uint32_t message, uint32_t virtualKey, uint32_t keyWord) {
   if (message != WM_KEYDOWN && message != WM_SYSKEYDOWN) return 0;
+  if (g_track.popup) {
+    // A pop-up menu being tracked takes every key.
+    if (Tracking()) TrackKey(virtualKey);
+    return 1;
+  }
   if (!gxMenuBarHeight() || !BarMenu()) {
     if (Tracking()) EndTracking();
     return 0;
@@ -667,8 +773,12 @@ BOOL gxMenuBarKey(uint32_t message, uint32_t virtualKey, uint32_t keyWord) {
 
 BOOL gxMenuBarMouse(HWND window, uint32_t message) {
   if (!Tracking()) return 0;
-  const bool press = message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN;
-  if (!press || window == g_track.bar || DropOf(window)) return 0;
+  // Characters typed while a menu is used are the menu's keys: no window
+  // types them.
+  if (message == WM_CHAR || message == kSysChar) return 1;
+  const bool press = message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_LBUTTONDBLCLK ||
+                     message == WM_RBUTTONDBLCLK;
+  if (!press || (window == g_track.bar && !g_track.popup) || DropOf(window)) return 0;
   // A press anywhere else closes the menus and is taken by them.
   EndTracking();
   return 1;
@@ -694,4 +804,34 @@ void gxTestMenuFace(const char16_t* face) { g_face = face ? face : u""; }
 GXMENUOBJ* gxMenuBarInitPopup(GXMENUOBJ* menu, int32_t position) {
   InitPopup(menu, position);
   return menu;
+}
+
+std::u16string gxw::UiFace() { return g_face.empty() ? std::u16string(gxGetStandardFace()) : g_face; }
+
+uint32_t gxMenuTrackPopup(GXMENUOBJ* menu, int32_t x, int32_t y, HWND owner, uint32_t flags, const RECT* exclude) {
+  // One pop-up menu at a time; a menu of the bar open closes first.
+  if (!gxIsMenu(menu) || !IsWindow(owner) || g_track.popup) return 0;
+  if (Tracking()) EndTracking();
+  EnsureClasses();
+  g_track.popup = true;
+  g_track.owner = owner;
+  g_track.flags = flags;
+  g_track.chosen = 0;
+  g_place = Placement{x, y, flags, exclude ? *exclude : RECT{}};
+  OpenDrop(menu, 0, x, y, false, PlacePopup);
+  // The loop runs until a command is chosen or the menu closes. On a
+  // display it waits for the user; headless no one is there, so it takes
+  // the input already waiting and closes when none is left.
+  while (!g_track.drops.empty() && IsWindow(owner)) {
+    const int32_t ran = gxw::OnDisplay() ? gxDispatch(HWND(), 1, 0, HWND())
+                                         : (gxCheckKey(HWND()) ? gxDispatch(HWND(), 3, 0, HWND()) : 0);
+    if (!ran) break;
+  }
+  EndTracking();
+  const uint32_t chosen = g_track.chosen;
+  g_track.popup = false;
+  g_track.owner = HWND();
+  g_track.flags = 0;
+  g_track.chosen = 0;
+  return chosen;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "gxwin/frameui.h"
+#include "gxwin/menustate.h"
 #include "gxwin/gxtest.h"
 #include "gxwin/menubar.h"
 #include "gxwin/gxstatus.h"
@@ -273,6 +274,10 @@ LRESULT gxDefFrameProc(HWND frame, uint32_t message, WPARAM wParam, LPARAM lPara
       // A command naming a child of the MDI area (the window list)
       // brings that child forward.
       const intptr_t command = LOWORD(wParam);
+      if (command == GX_CMD_POPUP_HELP) {
+        gxPopupEnable(!gxPopupIsEnabled());
+        return 0;
+      }
       if (command >= 10000 && mnhWndMDIClient) {
         int32_t n = 0;
         const HWND* kids = gxGetChildren(mnhWndMDIClient, &n);
@@ -286,6 +291,17 @@ LRESULT gxDefFrameProc(HWND frame, uint32_t message, WPARAM wParam, LPARAM lPara
       }
       if (g_app && g_app->frameCommand)
         return g_app->frameCommand(frame, LOWORD(wParam), lParam, HIWORD(wParam));
+      return 0;
+    }
+    case WM_MENUSELECT: {
+      // A selection in the frame's menus (its bar, or a pop-up menu it
+      // owns): the item's help in the status strip, a pop-up's sub-menu
+      // and the menus closing clearing it.
+      const uint32_t flags = HIWORD(wParam);
+      auto* menu = reinterpret_cast<GXMENUOBJ*>(lParam);
+      const bool popup = flags != 0xFFFF && (flags & MF_POPUP) != 0;
+      GXMENUOBJ* sub = popup && gxIsMenu(menu) ? GetSubMenu(menu, LOWORD(wParam)) : nullptr;
+      mnOnMenuSelect(popup ? 0 : LOWORD(wParam), sub, flags == 0xFFFF ? -1 : static_cast<int32_t>(flags));
       return 0;
     }
     case WM_CLOSE:

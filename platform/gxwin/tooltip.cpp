@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "gxwin/frameui.h"
+#include "gxwin/gdi.h"
+#include "internal.h"
+
 namespace {
 
 constexpr char16_t kTooltipClass[] = u"tooltips_class32";
@@ -188,3 +192,109 @@ BOOL gxRegisterTooltipClass() {
   GXWNDCLASS cls{0, TipsProc, 1, gxSysRes(), kTooltipClass};
   return gxRegisterClass(&cls);
 }
+
+// ---- the pop-up help's tip window ----
+//
+// A small pop-up window drawn in the information colours: a one-pixel
+// frame, the text 4 pixels in from its sides and 2 from its top and
+// bottom, in the menus' face.
+namespace {
+
+constexpr char16_t kTipClass[] = u"GXTIPWINDOW";
+constexpr int32_t kTipFontHeight = 13;
+constexpr int32_t kTipPadX = 4, kTipPadY = 2;
+constexpr int32_t kInfoText = 23, kInfoBack = 24;  // system colours
+
+struct TipShown {
+  HWND window;
+  std::u16string text;
+};
+TipShown g_tipWindow;
+
+HFONT TipFont(HDC dc) {
+  GXFONTSPEC spec{};
+  spec.height = kTipFontHeight;
+  const std::u16string face = gxw::UiFace();
+  const size_t n = std::min<size_t>(face.size(), GX_FACE_UNITS - 1);
+  std::copy(face.begin(), face.begin() + static_cast<std::ptrdiff_t>(n), spec.face);
+  return gxCreateFont(dc, &spec);
+}
+
+// The text's width and the font's height.
+SIZE TipTextSize(HDC dc, const std::u16string& text) {
+  SIZE s{};
+  if (!text.empty()) gxGetTextExtent(dc, text.c_str(), static_cast<int32_t>(text.size()), &s);
+  GXTEXTMETRIC tm{};
+  gxGetTextMetric(dc, &tm);
+  s.cy = tm.height;
+  return s;
+}
+
+LRESULT TipProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  if (message != WM_PAINT) return DefWindowProc(window, message, wParam, lParam);
+  PAINTSTRUCT ps{};
+  HDC dc = BeginPaint(window, &ps);
+  if (!dc) return 0;
+  RECT client{};
+  GetClientRect(window, &client);
+  if (HBRUSH back = gxCreateSolidBrush(GX_SYSCOLOR(kInfoBack))) {
+    gxFillRect(dc, &client, back);
+    gxDeleteBrush(back);
+  }
+  if (HBRUSH edge = gxCreateSolidBrush(GX_SYSCOLOR(GX_COLOR_WINDOWTEXT))) {
+    gxFrame(dc, &client, 1, 1, edge);
+    gxDeleteBrush(edge);
+  }
+  if (window == g_tipWindow.window && !g_tipWindow.text.empty()) {
+    HFONT font = TipFont(dc);
+    HFONT old = font ? gxSelectFont(dc, font) : HFONT();
+    gxSetTextColor(dc, gxGetSysColor(kInfoText));
+    gxExtTextOut(dc, 1 + kTipPadX, 1 + kTipPadY, 0, nullptr, g_tipWindow.text.c_str(),
+                 static_cast<int32_t>(g_tipWindow.text.size()), nullptr);
+    if (font) {
+      gxSelectFont(dc, old);
+      gxDeleteFont(font);
+    }
+  }
+  EndPaint(window, &ps);
+  return 0;
+}
+
+}  // namespace
+
+void gxw::ShowTipWindow(const std::u16string& text, int32_t x, int32_t y, uint32_t flags) {
+  SIZE size{};
+  if (HDC dc = gxGetDIBDC(1, 1)) {
+    HFONT font = TipFont(dc);
+    HFONT old = font ? gxSelectFont(dc, font) : HFONT();
+    size = TipTextSize(dc, text);
+    if (font) {
+      gxSelectFont(dc, old);
+      gxDeleteFont(font);
+    }
+    gxDeleteDC(dc);
+  }
+  const int32_t w = size.cx + 2 * (1 + kTipPadX), h = size.cy + 2 * (1 + kTipPadY);
+  const int32_t left = (flags & GX_TIP_CENTRED) ? x - w / 2 : x;
+  const int32_t top = (flags & GX_TIP_ABOVE) ? y - h : y;
+  g_tipWindow.text = text;
+  if (!IsWindow(g_tipWindow.window)) {
+    if (!gxClassExists(kTipClass)) {
+      GXWNDCLASS cls{0, TipProc, 0, nullptr, kTipClass};
+      gxRegisterClass(&cls);
+    }
+    const RECT r{left, top, left + w, top + h};
+    g_tipWindow.window = gxCreateWindow(kTipClass, u"", WS_VISIBLE, &r, HWND(), 0, nullptr, nullptr);
+  } else {
+    MoveWindow(g_tipWindow.window, left, top, w, h, 1);
+  }
+  if (IsWindow(g_tipWindow.window)) InvalidateRect(g_tipWindow.window, nullptr, 1);
+}
+
+void gxw::HideTipWindow() {
+  const HWND w = g_tipWindow.window;
+  g_tipWindow = TipShown{};
+  if (IsWindow(w)) DestroyWindow(w);
+}
+
+HWND gxw::TipWindow() { return IsWindow(g_tipWindow.window) ? g_tipWindow.window : HWND(); }

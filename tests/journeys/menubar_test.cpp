@@ -1,6 +1,7 @@
 // Journey: the designer's menu bar used with the keys and the mouse on the
 // sample project (kvedit opens it as kvl does, under the frame). File opens
-// by its letter and by a click, the arrows walk to Edit, View and Format,
+// by its letter and by a click, listing the project among its recent files
+// above Exit, the arrows walk to Edit, View and Format,
 // a click elsewhere closes the menu; View's Fit to Window is checked while
 // the view fits and not once it is zoomed out, as its rule says; and Set
 // Grid chosen from the menu with the keys saves the same project bytes as
@@ -84,12 +85,16 @@ TEST(MenuBarJourney, MenusOpenedByKeysAndClicksAndACommandChosen) {
   ASSERT_EQ(states.size(), 7u) << viaMenu.out;
   const std::vector<std::vector<std::string>> want = {
       // File, opened by its letter: its first item selected.
+      // The project opened is the first recent file, listed above Exit.
       {"menu hot 0 depth 1", "menu item 0 353 selected &New...\tCtrl+N", "menu item 1 352 &Open...\tCtrl+O",
        "menu item 2 127 Open &Template...", "menu item 3 0 ", "menu item 4 354 Print Set&up...", "menu item 5 0 ",
-       "menu item 6 357 &1", "menu item 7 358 &2", "menu item 8 359 &3", "menu item 9 360 &4", "menu item 10 361 &5",
-       "menu item 11 0 ", "menu item 12 468 Program &Options...", "menu item 13 470 Edit &User Profile..."},
-      // Select None is greyed while the text tool has the caret.
-      {"menu hot 1 depth 1", "menu item 0 219 greyed selected Select &None"},
+       "menu item 6 468 Program &Options...", "menu item 7 470 Edit &User Profile...", "menu item 8 0 ",
+       "menu item 9 357 &1 summer.kvd", "menu item 10 355 E&xit"},
+      // Nothing selected, nothing done: Edit's clipboard and undo items greyed,
+      // and Select None while the text tool has the caret.
+      {"menu hot 1 depth 1", "menu item 0 336 greyed selected Can't &Undo\tCtrl+Z", "menu item 1 0 ",
+       "menu item 2 455 greyed Cu&t\tCtrl+X", "menu item 3 456 greyed &Copy\tCtrl+C",
+       "menu item 4 457 greyed &Paste\tCtrl+V", "menu item 5 0 ", "menu item 6 219 greyed Select &None"},
       // The view fits its window.
       {"menu hot 2 depth 1", "menu item 0 143 checked selected Fit to &Window\tF9", "menu item 1 561 Set &Grid..."},
       {"menu hot 3 depth 1", "menu item 0 240 greyed selected &Font", "menu item 1 523 S&hades..."},
@@ -109,6 +114,41 @@ TEST(MenuBarJourney, MenusOpenedByKeysAndClicksAndACommandChosen) {
   ASSERT_FALSE(a.empty());
   EXPECT_TRUE(a == b) << "the menu's Set Grid saved other bytes than the command given directly";
   EXPECT_FALSE(a == kvtest::ReadFile(dir + "/without.kvd")) << "Set Grid changed nothing that is saved";
+}
+
+// A shortcut of the designer's table and the Edit menu's item go the same
+// way as the command given directly: Cut, Copy then Paste, and Cut then
+// Undo, on a rectangle dragged out and selected, save the same bytes each
+// way (and Cut and the paste other bytes than nothing done, Undo the same).
+TEST(MenuBarJourney, ShortcutsAndMenuItemsActAsTheirCommands) {
+  const std::string dir = kvtest::NewTempDir("menubar-keys");
+  const std::string rectangle =
+      "view-command 553\nview-drag 8400 11400 9600 12000\nview-command 497\nview-click 9000 11700\n";
+  auto saved = [&](const std::string& name, const std::string& script) {
+    const EditRun r = Edit(dir, name, rectangle + script, name + ".kvd");
+    EXPECT_EQ(r.status, 0) << name << ": " << r.err;
+    return kvtest::ReadFile(dir + "/" + name + ".kvd");
+  };
+  const std::string nothing = saved("nothing", "");
+  ASSERT_FALSE(nothing.empty());
+  struct Case {
+    const char* name;
+    std::string direct, shortcut, menu;
+    bool changes;
+  } cases[] = {
+      {"cut", "view-command 455\n", "menu-key X ctrl\n", "menu-key E alt\nmenu-key T\n", true},
+      {"copy-paste", "view-command 456\nview-command 457\n", "menu-key C ctrl\nmenu-key V ctrl\n",
+       "menu-key E alt\nmenu-key C\nmenu-key E alt\nmenu-key P\n", true},
+      {"cut-undo", "view-command 455\nview-command 336\n", "menu-key X ctrl\nmenu-key Z ctrl\n",
+       "menu-key E alt\nmenu-key T\nmenu-key E alt\nmenu-key U\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string direct = saved(std::string(c.name) + "-direct", c.direct);
+    EXPECT_EQ(direct != nothing, c.changes);
+    EXPECT_TRUE(saved(std::string(c.name) + "-shortcut", c.shortcut) == direct) << "by its shortcut";
+    EXPECT_TRUE(saved(std::string(c.name) + "-menu", c.menu) == direct) << "from the Edit menu";
+  }
 }
 
 }  // namespace

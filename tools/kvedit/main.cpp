@@ -23,11 +23,15 @@
 // with its item of command N, and "window ID: ACTIONS": the open modeless
 // dialog ID (Insert Symbol 2132, Insert Field 2133) acted on in the words
 // of a GX_SCRIPT step ("window 2132: press 1"). The frame's menu bar:
-// "menu-key K [alt]" presses key K (a letter or a virtual-key number) on
-// the frame, with Alt held when asked; "menu-click X Y" clicks at a point
+// "menu-key K [alt] [ctrl] [shift]" presses key K (a letter or a
+// virtual-key number) on the frame, with the keys named held (a shortcut
+// of the frame's table goes the way a menu command goes); "menu-click X Y" clicks at a point
 // of the frame's client area (the bar, the menu open there, or elsewhere);
 // "menu-state" prints "menu hot H depth D" and the open menu's items
-// ("menu item I COMMAND [greyed] [checked] [selected] TEXT"). The dumps are printed, followed by
+// ("menu item I COMMAND [greyed] [checked] [selected] TEXT"); "popup-keys
+// K..." presses keys (letters or virtual-key numbers) that wait for the
+// next pop-up menu, which takes them as it opens (the next line that opens
+// one, "view-right-click"). The dumps are printed, followed by
 // the rectangle of every object of the frame's page ("object I TYPE x y w
 // h"). With IMAGE the frame's page is painted into that PNG file at 100
 // dpi after the script, as the screen shows it ("png IMAGE" is printed).
@@ -317,7 +321,8 @@ const kvcli::Tool kTool = {
     "Starts the designer headless on the project FILE, puts the caret at the start of its N-th\n"
     "text frame (0: the first) and runs the text and object commands of the file SCRIPT and its\n"
     "own lines (view-command N, key KEY [N], view-click, view-drag, view-right-click, popup-pick N,\n"
-    "window ID: ACTIONS, view-state, menu-key K [alt], menu-click X Y, menu-state), printing its dumps and the rectangle of every object\n"
+    "window ID: ACTIONS, view-state, menu-key K [alt] [ctrl] [shift], menu-click X Y, menu-state,\n"
+    "popup-keys K...), printing its dumps and the rectangle of every object\n"
     "of the frame's page.\n"
     "  --frame N    the text frame, counted over the pages in order from 0\n"
     "  --png IMAGE  paint the frame's page into that PNG file at 100 dpi after the script\n"
@@ -494,7 +499,7 @@ int main(int argc, char** argv) {
       continue;
     }
     if (line.rfind("menu-key ", 0) == 0 || line.rfind("menu-click ", 0) == 0 || line == "menu-state" ||
-        line == "menu-state\r") {
+        line == "menu-state\r" || line.rfind("popup-keys ", 0) == 0) {
       // The user at the frame's menu bar: a key pressed on the frame
       // ("menu-key K [alt]", K a letter or a virtual-key number), a click
       // at a point of the frame's client area (on the bar, an open menu or
@@ -529,8 +534,13 @@ int main(int argc, char** argv) {
           out += said + kvos::ToUtf8(text) + "\n";
         }
       } else if (ok && verb == "menu-key") {
-        const bool alt = args.size() == 2 && args[1] == "alt";
-        valid = args.size() == 1 || alt;
+        bool alt = false, ctrl = false, shift = false;
+        valid = !args.empty();
+        for (size_t i = 1; valid && i < args.size(); ++i) {
+          bool& held = args[i] == "alt" ? alt : args[i] == "ctrl" ? ctrl : shift;
+          valid = (args[i] == "alt" || args[i] == "ctrl" || args[i] == "shift") && !held;
+          held = true;
+        }
         long key = 0;
         if (valid && args[0].size() == 1 && std::isalnum(static_cast<unsigned char>(args[0][0])))
           key = std::toupper(static_cast<unsigned char>(args[0][0]));
@@ -538,10 +548,27 @@ int main(int argc, char** argv) {
           key = number(args[0], 1, 0xFE);
         if (valid) {
           gxSetKeyState(0x12, alt);
+          gxSetKeyState(0x11, ctrl);
+          gxSetKeyState(0x10, shift);
           PostMessage(mnhWndFrame, alt ? WM_SYSKEYDOWN : WM_KEYDOWN, static_cast<WPARAM>(key), 0);
           gxPump();
           gxSetKeyState(0x12, 0);
+          gxSetKeyState(0x11, 0);
+          gxSetKeyState(0x10, 0);
         }
+      } else if (ok && verb == "popup-keys") {
+        // Pressed now, taken by the pop-up menu that opens next: nothing
+        // runs before it.
+        valid = !args.empty();
+        std::vector<long> keys;
+        for (const std::string& k : args) {
+          if (k.size() == 1 && std::isalnum(static_cast<unsigned char>(k[0])))
+            keys.push_back(std::toupper(static_cast<unsigned char>(k[0])));
+          else
+            keys.push_back(number(k, 1, 0xFE));
+        }
+        for (size_t i = 0; valid && i < keys.size(); ++i)
+          PostMessage(mnhWndFrame, WM_KEYDOWN, static_cast<WPARAM>(keys[i]), 0);
       } else if (ok && verb == "menu-click") {
         valid = args.size() == 2;
         POINT p{valid ? static_cast<int32_t>(number(args[0], 0, 0x7FFF)) : 0,

@@ -8,6 +8,8 @@
 
 #include "gxmemman/pool.h"
 #include "gxwin/ctlstrip.h"
+#include "gxwin/frameui.h"
+#include "gxwin/menubar.h"
 #include "gxwin/usercolours.h"
 #include "gxwin/gxtest.h"
 #include "gxwin/gdi.h"
@@ -31,7 +33,12 @@ const uint16_t kHuge[] = {0, 0xFFFF, 10, 1, 22, 22};
 // ... and words left over after the parts counted.
 const uint16_t kLong[] = {0, 1, 10, 1, 22, 22, 11, 1, 22, 22};
 
+// Tips: the texts of parts 11 and 13 (10 and 12 have none).
+const char16_t kTip11[] = u"Bold";
+const char16_t kTip13[] = u"Alignment";
+
 const GXRESENTRY kEntries[] = {
+    {GXRES_STRING, 11, 4, kTip11},                     {GXRES_STRING, 13, 9, kTip13},
     {GXRES_WORDS, 500, sizeof kRow / 2, kRow},         {GXRES_WORDS, 501, sizeof kColumn / 2, kColumn},
     {GXRES_WORDS, 510, sizeof kShort / 2, kShort},     {GXRES_WORDS, 511, sizeof kEmpty / 2, kEmpty},
     {GXRES_WORDS, 512, sizeof kBadKind / 2, kBadKind}, {GXRES_WORDS, 513, sizeof kNoWidth / 2, kNoWidth},
@@ -517,4 +524,126 @@ TEST_F(CtlStrip, ClosingTheOpenBoxesTellsTheOwnerOfTypedValues) {
   EXPECT_FALSE(gxIsComboOpen());
   g_refuseBad = false;
   DestroyWindow(owner);
+}
+
+// The mouse over a part shows the part's tip, centred below it, once while
+// it stays there; a part without a text shows none; between the parts, a
+// press on a part or with pop-up help off the tip goes.
+TEST_F(CtlStrip, TheMouseOnAPartShowsItsTip) {
+  const HINSTANCE before = gxGetAppRes();
+  gxSetAppRes(module_);
+  gxPositionCtlStrip(row_, 10, 40, 300, 30);
+  auto partWindow = [&](int32_t id) {
+    int32_t n = 0;
+    const HWND* kids = gxGetChildren(row_, &n);
+    for (int32_t i = 0; i < n; ++i)
+      if (gxGetWindowId(kids[i]) == id) return kids[i];
+    return HWND();
+  };
+  auto move = [&](HWND w) {
+    SendMessage(w, WM_MOUSEMOVE, 0, MAKELPARAM(3, 3));
+    return gxTestTip();
+  };
+  // The strip itself hears the mouse over its parts (theirs are not
+  // shown windows): at a point of its own.
+  auto moveOnStrip = [&](int32_t x, int32_t y) {
+    SendMessage(row_, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+    return gxTestTip();
+  };
+  gxPopupHide();
+  const int32_t count = gxTestTip().count;
+  RECT bold{};
+  ASSERT_EQ(gxSendCtlStrip(row_, 11, GXCTL_GETRECT, 0, reinterpret_cast<LPARAM>(&bold)), 1);
+  GXTESTTIP tip = move(partWindow(11));
+  ASSERT_TRUE(tip.shown);
+  EXPECT_EQ(tip.owner, row_);
+  EXPECT_EQ(tip.text, kTip11);
+  POINT below{(bold.left + bold.right) / 2, bold.bottom + 2};
+  ClientToScreen(row_, &below);
+  EXPECT_EQ(tip.x, below.x);
+  EXPECT_EQ(tip.y, below.y);
+  EXPECT_EQ(tip.flags, GX_TIP_CENTRED);
+  EXPECT_EQ(move(partWindow(11)).count, count + 1) << "shown once while the mouse stays on the part";
+  EXPECT_FALSE(move(partWindow(12)).shown) << "a part without a text";
+  EXPECT_EQ(move(partWindow(13)).text, kTip13);
+  EXPECT_FALSE(moveOnStrip(bold.left - 1, bold.top + 3).shown) << "between the parts";
+  EXPECT_EQ(moveOnStrip(bold.left + 1, bold.top + 3).text, kTip11) << "on a part, in the strip's coordinates";
+  EXPECT_FALSE(moveOnStrip(bold.right + 1, bold.top + 3).shown) << "between the next two";
+  move(partWindow(13));
+  SendMessage(partWindow(13), WM_LBUTTONDOWN, 1, MAKELPARAM(3, 3));
+  EXPECT_FALSE(gxTestTip().shown) << "pressed";
+  gxPopupEnable(0);
+  EXPECT_FALSE(move(partWindow(11)).shown) << "pop-up help off";
+  gxPopupEnable(1);
+  EXPECT_TRUE(move(partWindow(11)).shown);
+  gxPopupHide();
+  gxSetAppRes(before);
+}
+
+// The strip draws its parts with their states, against where the layout
+// puts them (the row: the list 10 at 0-60, the buttons 11 at 62-84 and 12
+// at 86-108, the group 13's three squares from 110): flat buttons raised
+// under the mouse, sunken while pressed or down (inside lighter when down),
+// disabled ones neither; the group's square down; the list's box, its
+// text in the test face and its drop button. A click (press and release on
+// the same button) tells the owner; a release elsewhere or a disabled
+// button does not.
+TEST_F(CtlStrip, DrawnWithThePartsStatesAndClickedByTheMouse) {
+  gxTestMenuFace(GX_TEST_FACE);
+  gxPositionCtlStrip(row_, 0, 0, 180, 22);
+  gxShowCtlStrip(row_, 1);
+  gxSendCtlStrip(row_, 10, GXCTL_SETTEXT, 0, reinterpret_cast<LPARAM>(u"Arial"));
+  gxSendCtlStrip(row_, 12, GXCTL_SETSTATE, 1, 0);
+  gxSendCtlStrip(row_, 13, GXCTL_SETSTATE, 2, 0);
+  HDC dc = gxGetDIBDC(180, 22);
+  ASSERT_NE(dc, nullptr);
+  auto mouse = [&](uint32_t message, int32_t x, int32_t y) {
+    SendMessage(row_, message, message == WM_LBUTTONDOWN ? 1 : 0, MAKELPARAM(x, y));
+  };
+  struct Point {
+    int32_t x, y, colour;
+    const char* what;
+  };
+  auto check = [&](const char* when, std::initializer_list<Point> points) {
+    SCOPED_TRACE(when);
+    gxTestPaintInto(row_, dc);
+    for (const Point& p : points) EXPECT_EQ(gxGetPixel(dc, p.x, p.y), gxGetSysColor(p.colour)) << p.what;
+  };
+  check("as set", {{62, 0, GX_COLOR_BTNFACE, "11 flat"},
+                   {86, 0, GX_COLOR_GRAYTEXT, "12 down: sunken"},
+                   {96, 10, GX_COLOR_WINDOW, "12 down: lighter inside"},
+                   {107, 21, GX_COLOR_WINDOW, "12 down: light below"},
+                   {110, 0, GX_COLOR_BTNFACE, "13's first square flat"},
+                   {132, 0, GX_COLOR_GRAYTEXT, "13's second square down"},
+                   {0, 0, GX_COLOR_GRAYTEXT, "the list's frame"},
+                   {30, 4, GX_COLOR_WINDOW, "the list's box"},
+                   {6, 10, GX_COLOR_WINDOWTEXT, "the text's A"},
+                   {41, 1, GX_COLOR_WINDOW, "the drop button raised"},
+                   {50, 9, GX_COLOR_WINDOWTEXT, "its arrow"}});
+  mouse(WM_MOUSEMOVE, 70, 10);
+  check("the mouse on 11", {{62, 0, GX_COLOR_WINDOW, "raised: light above"}, {83, 21, GX_COLOR_GRAYTEXT, "dark below"}});
+  mouse(WM_LBUTTONDOWN, 70, 10);
+  check("11 pressed", {{62, 0, GX_COLOR_GRAYTEXT, "sunken"}, {70, 10, GX_COLOR_BTNFACE, "not lighter: not down"}});
+  mouse(WM_LBUTTONUP, 70, 10);
+  EXPECT_EQ(g_owner, std::vector<std::string>{"command 11 5"});
+  check("released", {{62, 0, GX_COLOR_WINDOW, "raised again under the mouse"}});
+  g_owner.clear();
+  mouse(WM_LBUTTONDOWN, 70, 10);
+  mouse(WM_MOUSEMOVE, 150, 10);
+  mouse(WM_LBUTTONUP, 150, 10);
+  mouse(WM_LBUTTONDOWN, 140, 10);
+  mouse(WM_LBUTTONUP, 140, 10);
+  EXPECT_EQ(g_owner, std::vector<std::string>{"command 14 5"}) << "released elsewhere; then 13's second square";
+  g_owner.clear();
+  gxSendCtlStrip(row_, 11, GXCTL_ENABLE, 0, 0);
+  gxSendCtlStrip(row_, 10, GXCTL_ENABLE, 0, 0);
+  mouse(WM_MOUSEMOVE, 70, 10);
+  mouse(WM_LBUTTONDOWN, 70, 10);
+  check("disabled", {{62, 0, GX_COLOR_BTNFACE, "11 neither raised nor pressed"},
+                     {30, 4, GX_COLOR_BTNFACE, "the list's box greyed"},
+                     {6, 10, GX_COLOR_GRAYTEXT, "its text greyed"}});
+  mouse(WM_LBUTTONUP, 70, 10);
+  EXPECT_TRUE(g_owner.empty());
+  gxDeleteDC(dc);
+  gxTestMenuFace(nullptr);
 }

@@ -3,12 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "gxwin/ctlstrip.h"
 #include "gxwin/frameui.h"
+#include "gxwin/gdi.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxtest.h"
+#include "gxwin/gxtestframe.h"
 #include "gxwin/gxwin.h"
+#include "gxwin/keys.h"
+#include "gxwin/menubar.h"
 #include "gxwin/menustate.h"
 
 namespace {
@@ -106,9 +111,17 @@ namespace {
 // text of command 353; command 354 has none.
 const uint16_t kStatus[] = {0, 2, 1, 1, 300, 20, 21077, 1, 80, 20};
 const char16_t kHelp353[] = u"Creates a new project";
+// Menu 601: New 353 and Setup 354.
+const GXRESMENUITEM kHelpMenu[] = {
+    {GXRES_MENU_POPUP, 0, u"Menu"},
+    {GXRES_MENU_ITEM, 353, u"&New"},
+    {GXRES_MENU_ITEM, 354, u"&Setup"},
+    {GXRES_MENU_POPUP_END, 0, u""},
+};
 const GXRESENTRY kHelpEntries[] = {
     {GXRES_STRING, 353, sizeof kHelp353 / 2 - 1, kHelp353},
     {GXRES_WORDS, 600, sizeof kStatus / 2, kStatus},
+    {GXRES_MENU, 601, sizeof kHelpMenu / sizeof kHelpMenu[0], kHelpMenu},
 };
 const GXRESTABLE kHelpTable{"menuhelptest", sizeof kHelpEntries / sizeof kHelpEntries[0], kHelpEntries};
 
@@ -260,4 +273,138 @@ TEST(MenuHelp, TipsByTextIdKeepTheirPlaceUntilHidden) {
   EXPECT_EQ(s.Help(), kHelp353);
   gxSendCtlStrip(s.strip, GX_STATUS_HELP_PART, GXCTL_SETTEXT, 0, 0);
   EXPECT_EQ(s.Help(), u"");
+}
+
+namespace {
+int32_t g_frameCommands = 0;
+LRESULT CountFrameCommand(HWND, uint32_t, LPARAM, uint32_t) {
+  ++g_frameCommands;
+  return 0;
+}
+}  // namespace
+
+// Pop-up help is on as the program starts; off, no tip shows and a tip
+// shown goes; the Popup Help command reaching the frame's default
+// procedure turns it over and goes no further.
+TEST(MenuHelp, PopupHelpSwitchedOffShowsNoTip) {
+  EXPECT_EQ(gxPopupIsEnabled(), 1);
+  GXAPPDATA app{};
+  app.frameCommand = CountFrameCommand;
+  GXAPPDATA* before = gxTestUseAppData(&app);
+  const RECT r{0, 0, 100, 100};
+  GXWNDCLASS cls{0, DefWindowProc, 0, nullptr, u"FrameUiHelpFrame"};
+  gxRegisterClass(&cls);
+  HWND frame = gxCreateWindow(cls.className, u"", 0, &r, HWND(), 0, nullptr, nullptr);
+  g_frameCommands = 0;
+  gxPopupShow(frame, 353, 1, 2, 0);
+  ASSERT_TRUE(gxTestTip().shown);
+  gxDefFrameProc(frame, WM_COMMAND, GX_CMD_POPUP_HELP, 0);
+  EXPECT_EQ(gxPopupIsEnabled(), 0);
+  EXPECT_FALSE(gxTestTip().shown) << "the tip shown went with it";
+  const int32_t count = gxTestTip().count;
+  gxPopupShow(frame, 353, 1, 2, 0);
+  gxPopupShowHelp(frame, u"Tip");
+  EXPECT_FALSE(gxTestTip().shown);
+  EXPECT_EQ(gxTestTip().count, count);
+  EXPECT_EQ(gxPopupHelpText(), nullptr);
+  gxDefFrameProc(frame, WM_COMMAND, GX_CMD_POPUP_HELP, 0);
+  EXPECT_EQ(gxPopupIsEnabled(), 1);
+  gxPopupShow(frame, 353, 1, 2, 0);
+  EXPECT_TRUE(gxTestTip().shown);
+  gxPopupHide();
+  EXPECT_EQ(g_frameCommands, 0) << "the command went on to the frame's own commands";
+  gxDefFrameProc(frame, WM_COMMAND, 353, 0);
+  EXPECT_EQ(g_frameCommands, 1);
+  gxTestUseAppData(before);
+  DestroyWindow(frame);
+  gxUnregisterClass(cls.className);
+}
+
+// A tip by text id is drawn in a pop-up window of its own where its flags
+// put it: the text ("Creates a new project", 21 characters of the test
+// face's 7 pixels) 5 pixels in from the window's sides; hidden, the window
+// goes, and a tip without a place has none.
+TEST(MenuHelp, TipsAreDrawnWhereTheirFlagsPutThem) {
+  StatusStrip s;
+  gxTestMenuFace(GX_TEST_FACE);
+  constexpr int32_t kWidth = 21 * 7 + 10;
+  const struct {
+    int32_t x, y;
+    uint32_t flags;
+    int32_t left;
+    bool above;
+  } cases[] = {
+      {100, 200, 0, 100, false},
+      {100, 200, GX_TIP_CENTRED, 100 - kWidth / 2, false},
+      {300, 50, GX_TIP_CENTRED | GX_TIP_ABOVE, 300 - kWidth / 2, true},
+  };
+  for (const auto& c : cases) {
+    gxPopupShow(s.frame, 353, c.x, c.y, c.flags);
+    const HWND tip = gxTestTipWindow();
+    ASSERT_TRUE(IsWindow(tip));
+    RECT r{};
+    GetWindowRect(tip, &r);
+    EXPECT_EQ(r.left, c.left);
+    EXPECT_EQ(r.right - r.left, kWidth);
+    EXPECT_EQ(c.above ? r.bottom : r.top, c.y);
+    EXPECT_GE(r.bottom - r.top, 13 + 6);
+  }
+  const HWND tip = gxTestTipWindow();
+  RECT r{};
+  GetWindowRect(tip, &r);
+  HDC dc = gxGetDIBDC(r.right - r.left, r.bottom - r.top);
+  ASSERT_NE(dc, nullptr);
+  gxTestPaintInto(tip, dc);
+  EXPECT_EQ(gxGetPixel(dc, 0, 0), gxGetSysColor(GX_COLOR_WINDOWTEXT)) << "the frame";
+  EXPECT_EQ(gxGetPixel(dc, 2, 2), gxGetSysColor(24)) << "the information background";
+  EXPECT_EQ(gxGetPixel(dc, 5 + 3, 3 + 7), gxGetSysColor(23)) << "the first letter's ink";
+  EXPECT_EQ(gxGetPixel(dc, 5 + kWidth - 10 + 1, 3 + 7), gxGetSysColor(24)) << "past the text";
+  gxDeleteDC(dc);
+  gxPopupHide();
+  EXPECT_FALSE(IsWindow(tip));
+  EXPECT_FALSE(gxTestTipWindow());
+  gxPopupShow(s.frame, 353, 1, 1, 0);
+  gxPopupShowHelp(s.frame, u"No place");
+  EXPECT_FALSE(gxTestTipWindow());
+  gxPopupShow(s.frame, 353, 1, 1, 0);
+  DestroyWindow(s.frame);
+  EXPECT_FALSE(gxTestTipWindow()) << "the owner took its tip with it";
+  s.frame = HWND();
+  gxTestMenuFace(nullptr);
+}
+
+namespace {
+std::vector<std::u16string> g_helpSeen;
+HWND g_helpStrip;
+LRESULT HelpFrameProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  const LRESULT r = gxDefFrameProc(window, message, wParam, lParam);
+  if (message == WM_MENUSELECT) {
+    GXCTLPART p{};
+    gxGetCtlStripPart(g_helpStrip, GX_STATUS_HELP_PART, &p);
+    g_helpSeen.push_back(p.text);
+  }
+  return r;
+}
+}  // namespace
+
+// The frame's menus say what the hot item does: as the keys walk a pop-up
+// menu the frame owns, the status strip shows each item's help (none for
+// an item without one or a sub-menu) and nothing once the menu closes.
+TEST(MenuHelp, TheHotItemsHelpShowsInTheStatusStrip) {
+  StatusStrip s;
+  GXWNDCLASS cls{0, HelpFrameProc, 0, nullptr, u"MenuHelpOwnFrame"};
+  if (!gxClassExists(cls.className)) gxRegisterClass(&cls);
+  const RECT r{0, 0, 400, 300};
+  HWND frame = gxCreateWindow(cls.className, u"", 0, &r, HWND(), 0, nullptr, nullptr);
+  g_helpStrip = s.strip;
+  g_helpSeen.clear();
+  GXMENUOBJ* menus = gxLoadMenu(s.module, 601);
+  ASSERT_NE(menus, nullptr);
+  GXMENUOBJ* menu = GetSubMenu(menus, 0);
+  s.SetHelp(u"before");
+  for (uint32_t key : {GX_VK_DOWN, GX_VK_DOWN, GX_VK_ESCAPE}) PostMessage(frame, WM_KEYDOWN, key, 0);
+  EXPECT_EQ(gxPopupMenu(menu, 10, 10, frame, GX_POPUP_RETURNCMD), 0u);
+  EXPECT_EQ(g_helpSeen, (std::vector<std::u16string>{kHelp353, u"", u""}));
+  DestroyMenu(menus);
+  DestroyWindow(frame);
 }
