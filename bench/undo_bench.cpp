@@ -27,7 +27,7 @@
 #include "gxwin/gxwin.h"
 #include "ratio_report.h"
 #include "store/pararecords.h"
-#include "store/undo.h"
+#include "edit/undo.h"
 #include "text/layout.h"
 #include "text/layoutfixture.h"
 #include "text/textedit.h"

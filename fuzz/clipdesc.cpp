@@ -7,7 +7,7 @@
 
 #include "fuzztarget.h"
 #include "gxwin/clipboard.h"
-#include "store/objclipboard.h"
+#include "edit/objclipboard.h"
 
 KV_FUZZ_TARGET(clipdesc) {
   if (size > (1u << 12)) return 0;

@@ -41,7 +41,7 @@
 #include "gxwin/gxtest.h"
 #include "gxwin/gxwin.h"
 #include "gxwin/ole.h"
-#include "store/objclipboard.h"
+#include "edit/objclipboard.h"
 #include "gxwin/picture.h"
 #include "kvos/utf.h"
 #include "designfixture.h"

@@ -1,7 +1,7 @@
 // Compiled into every program that links the whole designer (kvlcore): fills
 // the seams of doc/services.h from their owners before main runs, so the
-// program, its tests and the tools built on kvlcore reach the document
-// windows, printing, the adaptive designs and the application frame as they always did. A tool that
+// program, its tests and the tools built on kvlcore reach the editing layer,
+// the document windows, printing, the adaptive designs and the application frame as they always did. A tool that
 // links only the store and the subsystems below it does not get this file
 // and runs with the seams' quiet answers.
 #include "designs/designcmds.h"
@@ -9,6 +9,7 @@
 #include "designs/generate.h"
 #include "doc/fieldservices.h"
 #include "dialogs/linedlgs.h"
+#include "edit/editservices.h"
 #include "frame/docservices.h"
 #include "printing/docservices.h"
 #include "windows/docservices.h"
@@ -16,6 +17,7 @@
 namespace {
 
 const bool kInstalled = [] {
+  edInstallDocServices();
   prnInstallDocServices();
   winInstallDocServices();
   mfInstallDocServices();

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "doc/editservices.h"
+
 struct DOCUMENTSTR;
 struct GROUPANCHORSTR;
 struct OBJECTSTR;
@@ -39,14 +41,8 @@ void objSetGroupSecondLayer(OBJECTSTR* object, int32_t on);
 // recorded with `kind`, the group kept by it. 1, or 0 when a member could
 // not be placed (the members still chained stay in the group).
 int32_t objUngroup(VIEWSTR* view, OBJECTSTR* group, int32_t kind, OBJECTSTR* const* entries, int32_t count);
-// The store's record of a grouping or ungrouping step (store/undoobjects
-// .cpp): the group, its page and the objects the step puts back (for a
-// grouping the object in front of each member, for an ungrouping the
-// members); kinds 86 and 87 keep the group, which is out of every list,
-// and free it with the step. 1, or 0 when no step could be recorded (the
-// change stays, without undo).
-int32_t docUndoGroupStep(VIEWSTR* view, int32_t kind, OBJECTSTR* group, int32_t page, OBJECTSTR* const* entries,
-                         int32_t count);
+// The record of a grouping or ungrouping step (docUndoGroupStep): a seam
+// of the editing layer, doc/editservices.h.
 // The Group command (549): several objects selected are grouped (kind 85),
 // one group selected is ungrouped (kind 87); else 0.
 int32_t viewGroupCommand(VIEWSTR* view);

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "canvas/tabledraw.h"
+#include "doc/editservices.h"
 #include "text/framestore.h"
 #include "text/parasel.h"
 #include "text/tablelayout.h"
@@ -128,21 +129,10 @@ int32_t objCircTextProperties(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* o
 int32_t dlgChooseFieldCode(HWND owner, DOCUMENTSTR* document, int32_t flags, GXCHAR* code, int32_t size);
 // The guides dialog (dlgEditGuides): doc/services.h.
 
-// Undo records (the document store, store/undoobjects.cpp) and the
-// adaptive-design snapshots. docUndoObjectCopies answers 1 when the record
-// of the selected objects' copies was taken, 0 when it could not be (the
-// change must not be made); docUndoObjectChain 1 when the order of the
-// chain (a page's own list, or with master the master-page list of the
-// view's current object) was recorded, else 0.
-int32_t docUndoObjectCopies(VIEWSTR* view, int32_t kind);
-int32_t docUndoObjectChain(VIEWSTR* view, int32_t kind, int32_t page, int32_t master);
-// The selected objects of the view's list with the offset of a move (kinds
-// 29 and 30), and a guide list before a guide edit (kinds 59-64; master 1
-// the list of the page's master record, 0 the page's own): the record, or
-// null / 0 when it could not be taken (the change must not be made).
+// Undo records of objects (docUndoObjectCopies, docUndoObjectChain,
+// docUndoSelectionEx, docUndoGuides: seams of the editing layer,
+// doc/editservices.h) and the adaptive-design snapshots.
 struct UNDOSTR;
-UNDOSTR* docUndoSelectionEx(VIEWSTR* view, int32_t kind, int32_t dx, int32_t dy);
-int32_t docUndoGuides(VIEWSTR* view, int32_t page, int32_t horizontal, int32_t master, int32_t kind);
 void mfUndoSnapshotBefore(VIEWSTR* view, OBJECTSTR* object);
 void mfUndoSnapshotAfter(VIEWSTR* view, OBJECTSTR* object);
 // mfSideColourPair and mfFillColour (colours of the current design side):

@@ -26,7 +26,7 @@
 #include "store/fmttables.h"
 #include "store/objclone.h"
 #include "store/pararecords.h"
-#include "store/playlistshow.h"
+#include "edit/playlistshow.h"
 #include "text/charfmt.h"
 #include "text/colorremap.h"
 #include "text/textstore.h"

@@ -4,7 +4,7 @@
 #include "designs/designs.h"
 #include "designs/drawing.h"
 #include "designs/editnote.h"
-#include "store/objclipboard.h"
+#include "edit/objclipboard.h"
 
 void mfInstallDocServices() {
   docServices.addPages = mf::AddPages;

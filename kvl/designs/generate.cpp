@@ -34,7 +34,7 @@
 #include "gxmemman/pool.h"
 #include "stocks/layoutgeom.h"
 #include "store/objclone.h"
-#include "store/playlistshow.h"
+#include "edit/playlistshow.h"
 #include "text/layout.h"
 #include "text/textenter.h"
 

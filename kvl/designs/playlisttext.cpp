@@ -22,7 +22,7 @@
 #include "doc/view.h"
 #include "gxmemman/pool.h"
 #include "stocks/layoutgeom.h"
-#include "store/playlistshow.h"
+#include "edit/playlistshow.h"
 #include "text/layout.h"
 #include "text/textstore.h"
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "doc/editservices.h"
 #include "gxmemman/gxbase.h"
 #include "win32/wintypes.h"
 
@@ -29,15 +30,12 @@ OBJECTSTR* txtCloneObject(DOCUMENTSTR* target, DOCUMENTSTR* source, OBJECTSTR* o
 
 // Playlists, for the text effect dialog's OK while the document shows
 // playlist values: whether a text in short codes holds a playlist field
-// (store/playlistshow.cpp; with testOnly set nothing changes), and the
-// question that switches the document to the fields (data/fieldinsert.h;
-// 1 on Yes).
+// (plApplyPlaylistToText, a seam of the editing layer, doc/editservices.h;
+// with testOnly set nothing changes), and the question that switches the
+// document to the fields (data/fieldinsert.h; 1 on Yes).
 struct VIEWSTR;
 struct PLSECTIONSTR;
 struct PLEDITSTR;
-int32_t plApplyPlaylistToText(VIEWSTR* view, GXSTR* text, GXSTR* saved, PLSECTIONSTR* sections, int32_t count,
-                              int32_t showCodes, int32_t testOnly, PLEDITSTR* record, int32_t repeat,
-                              int32_t copyFirst);
 int32_t plConfirmShowFields(HWND window, VIEWSTR* view);
 // Playlists (data/playlistkind.cpp): the playlist bound to an object's
 // design row, null when none (index -1: whichever is bound).

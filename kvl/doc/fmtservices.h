@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "doc/editservices.h"
+
 struct BORDERLINESTR;
 struct BORDERSTR;
 struct BULLETSTR;
@@ -71,31 +73,10 @@ int32_t dlgParaDefaultCharFormat(DOCUMENTSTR* document, const PARAGRAPHSTR* para
 int32_t dlgDiffCharFormats(DOCUMENTSTR* document, const PARAGRAPHSTR* paragraph, const CHARFMTSTR* from,
                            const CHARFMTSTR* to, char16_t* out);
 
-// Document store (store/undo.cpp): the undo steps of a character change
-// (the selection's paragraphs), of a paragraph change (their paragraph
-// formats) and of an object change (object copies; 1 or 0); the newest
-// step sealed.
-UNDOSTR* docBeginCharStyleUndo(VIEWSTR* view, int32_t kind);
-UNDOSTR* docBeginParaStyleUndo(TEXTSTORESTR* store, VIEWSTR* view, int32_t kind);
-// The paragraphs of the view's selection recorded under a kind that spans
-// several stores (13 Replace): the newest unsealed record of the kind
-// grows, else a new one begins. Null when nothing could be recorded.
-UNDOSTR* docUndoSelectionText(TEXTSTORESTR* store, VIEWSTR* view, int32_t kind);
-// The same for the paragraphs first to last of a store.
+// The undo steps of a character change, a paragraph change, a replace, an
+// object's text, object copies and inserted table rows, and the newest
+// step sealed: seams of the editing layer, doc/editservices.h.
 struct PARAGRAPHSTR;
-UNDOSTR* docBeginMultiUndo(TEXTSTORESTR* store, VIEWSTR* view, int32_t kind, PARAGRAPHSTR* first,
-                           PARAGRAPHSTR* last);
-// The same for the text of an object that keeps a plain string (slot 0
-// the main text of a text effect or circular text, 1 a circular text's
-// second text), and where an object keeps that text (null: none).
-UNDOSTR* docUndoObjectText(VIEWSTR* view, int32_t kind, OBJECTSTR* object, int32_t slot);
-char16_t** docObjectTextSlot(OBJECTSTR* object, int32_t slot);
-int32_t docUndoObjectCopies(VIEWSTR* view, int32_t kind);
-// The undo step of rows inserted into a grid of a table (kind 45): it
-// notes only where count rows go before row at, so that it costs the same
-// for any size of table; made before the rows go in. 1 or 0.
-int32_t docUndoTableRows(VIEWSTR* view, OBJECTSTR* table, TABLEGRIDSTR* grid, int32_t at, int32_t count);
-void docSealUndo();
 
 // Document store (store/fmttables.cpp), for the cell borders of tables: a
 // cell border record found or added (its index, -1 when memory runs out),
@@ -111,11 +92,8 @@ void docApplySideLineSpecs(const BORDERLINESTR* summary, BORDERLINESTR* lines);
 void docMergeShadeSpec(const SHADESTR* shade, SHADESTR* summary);
 void docApplyShadeSpec(const SHADESTR* summary, SHADESTR* shade);
 
-// Document store (store/objclipboard.cpp): the cells of the view's cell
-// range deleted, as the Delete key deletes them (a free table selected
-// whole goes as an object); 1 done, 0 without a cell range or when its
-// undo step cannot be recorded.
-int32_t docDeleteCells(VIEWSTR* view);
+// docDeleteCells (the cells of the view's cell range deleted): a seam of
+// the editing layer, doc/editservices.h.
 
 // Document store (store/fmttables.cpp): a bullet entry changed by a bullet
 // change record (fields holding 0x8000, and kind 0, stay) and interned; the

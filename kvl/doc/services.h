@@ -21,6 +21,7 @@
 #include <cstdint>
 
 #include "gxmemman/gxbase.h"
+#include "doc/editservices.h"
 #include "gxwin/gdi.h"
 #include "win32/wintypes.h"
 
@@ -61,29 +62,18 @@ void docFreeParagraphChain(DOCUMENTSTR* document, PARAGRAPHSTR* first);
 // rules); the text may move. 0 on failure, the paragraph unchanged.
 int32_t docSetParaLength(PARAGRAPHSTR* paragraph, uint32_t length);
 
-// Document store (store/playlistshow.cpp), for the playlist field insert
-// (data): switches the whole document between playlist values (showCodes
-// 0) and playlist field codes (1); record null records a new undo step.
+// The playlist display switch and the undo steps of the editing primitives
+// (plShowPlaylistFields, docBeginTextUndo, docUndoNoteCaret,
+// docUndoSavePrevPara, docUndoSaveNextPara, docReleaseInlineObjects): seams
+// of the editing layer, doc/editservices.h.
 struct PLEDITSTR;
-int32_t plShowPlaylistFields(VIEWSTR* view, int32_t showCodes, PLEDITSTR* record);
 
-// Document store (store/undo.cpp, store/fmttables.cpp), for the editing
-// primitives (text): a typing or deletion step begun or continued (null:
-// nothing recorded, no edit), the caret the edit left noted in it, the
-// paragraph before or after the recorded range added before a join takes
-// it (1, or 0 when it does not border the range or cannot be copied), and
+// Document store (store/fmttables.cpp), for the editing primitives (text):
 // a paragraph format interned (its index, -1 on failure).
 struct UNDOSTR;
 struct PARAFMTSTR;
 struct CHARFMTSTR;
-UNDOSTR* docBeginTextUndo(TEXTSTORESTR* store, VIEWSTR* view, int32_t kind);
-void docUndoNoteCaret(TEXTSTORESTR* store, VIEWSTR* view, UNDOSTR* record);
-int32_t docUndoSavePrevPara(TEXTSTORESTR* store, PARAGRAPHSTR* paragraph, UNDOSTR* record);
-int32_t docUndoSaveNextPara(TEXTSTORESTR* store, PARAGRAPHSTR* paragraph, UNDOSTR* record);
 int32_t docInternParaFormat(DOCUMENTSTR* document, const PARAFMTSTR* record, int32_t hint);
-// Every view lets go of the inline objects of the first n paragraphs of
-// `removed`, which leave the store.
-void docReleaseInlineObjects(DOCUMENTSTR* document, TEXTSTORESTR* store, PARAGRAPHSTR* removed, int32_t n);
 
 // Canvas (canvas/sectionfmt.cpp), for joining paragraphs (text): the
 // section format a paragraph started is released.
@@ -101,12 +91,10 @@ int32_t dlgCheckSerialNumberEdit(VIEWSTR* view);
 // (cleared first).
 BOOL docProbeStockFile(const GXCHAR* path, uint32_t* stockOffset, GXCHAR* name);
 
-// Document store (store/undo.cpp), for
-// the document windows (a document that closes) and the adaptive designs
-// (a design undo step applied): removes every undo record of the document.
-void docClearUndoOfDocument(DOCUMENTSTR* document);
-// For the document windows (a view that closes while its document stays
-// open): removes every undo record made in the view.
+// docClearUndoOfDocument (every undo record of a document removed): a
+// seam of the editing layer, doc/editservices.h.
+// Undo (edit/undo.cpp), for the document windows (a view that closes while
+// its document stays open): removes every undo record made in the view.
 void docClearUndoOfView(VIEWSTR* view);
 
 // Canvas (canvas/viewpaint.cpp), for the board renderer (stocks): the

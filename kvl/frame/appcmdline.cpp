@@ -34,7 +34,7 @@
 #include "printing/output.h"
 #include "printing/printing.h"
 #include "printing/printmanager.h"
-#include "store/plload.h"
+#include "edit/plload.h"
 #include "windows/docframe.h"
 #include "windows/docio.h"
 #include "windows/docrec.h"

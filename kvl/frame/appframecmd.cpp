@@ -24,7 +24,7 @@
 #include "printing/printmanager.h"
 #include "printing/printsetup.h"
 #include "stocks/templatemru.h"
-#include "store/objclipboard.h"
+#include "edit/objclipboard.h"
 #include "windows/docframe.h"
 #include "windows/recentmenu.h"
 #include "windows/shell.h"

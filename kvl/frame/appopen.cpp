@@ -21,7 +21,7 @@
 #include "doc/layoutset.h"
 #include "doc/view.h"
 #include "stocks/stocks.h"
-#include "store/plload.h"
+#include "edit/plload.h"
 #include "kvos/trace.h"
 #include "kvos/utf.h"
 #include "stocks/chooser.h"

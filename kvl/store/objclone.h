@@ -43,7 +43,7 @@ OBJECTSTR* objCloneCircText(DOCUMENTSTR* target, DOCUMENTSTR* source, const OBJE
 OBJECTSTR* objCloneOle(DOCUMENTSTR* source, DOCUMENTSTR* target, const OBJECTSTR* record);
 // A copy with its text for an undo record: the paragraphs of its stores
 // name the section formats of the ones they copy and own none (the record
-// frees it with docFreeUndoObject, store/undo.h). Null on failure.
+// frees it with docFreeUndoObject, edit/undo.h). Null on failure.
 OBJECTSTR* docCloneObjectForUndo(DOCUMENTSTR* document, OBJECTSTR* object);
 
 // Copies a store for a new owner. The paragraphs are copied when copyText

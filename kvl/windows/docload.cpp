@@ -25,7 +25,7 @@
 #include "store/container.h"
 #include "store/docui.h"
 #include "store/embedrecords.h"
-#include "store/playlistshow.h"
+#include "edit/playlistshow.h"
 #include "text/layout.h"
 #include "windows/docdesigns.h"
 #include "windows/docio.h"

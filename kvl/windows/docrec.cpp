@@ -17,7 +17,7 @@
 #include "gxwin/picture.h"
 #include "text/find.h"
 #include "gxwin/ole.h"
-#include "store/objclipboard.h"
+#include "edit/objclipboard.h"
 #include "text/charfmt.h"
 #include "text/textenter.h"
 #include "canvas/objtable.h"

@@ -38,7 +38,7 @@
 #include "gxwin/gxwin.h"
 #include "store/datarecords.h"
 #include "store/pldb.h"
-#include "store/playlistshow.h"
+#include "edit/playlistshow.h"
 
 namespace {
 

@@ -32,7 +32,7 @@
 #include "kvos/utf.h"
 #include "store/datarecords.h"
 #include "store/pldb.h"
-#include "store/playlistshow.h"
+#include "edit/playlistshow.h"
 #include "store/plmmtext.h"
 #include "store/pltext.h"
 #include "windows/pagewin.h"

@@ -34,7 +34,7 @@
 #include "gxwin/gxwin.h"
 #include "gxwin/olelinks.h"
 #include "printing/printsetup.h"
-#include "store/objclipboard.h"
+#include "edit/objclipboard.h"
 #include "text/celldlg.h"
 #include "text/charsel.h"
 #include "canvas/wrapoutline.h"

@@ -30,7 +30,7 @@
 #include "doc/view.h"
 #include "gxwin/ctlstrip.h"
 #include "gxwin/frameui.h"
-#include "store/objclipboard.h"
+#include "edit/objclipboard.h"
 #include "text/editscript.h"
 #include "text/layout.h"
 #include "text/tablecmds.h"

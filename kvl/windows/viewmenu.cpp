@@ -19,7 +19,7 @@
 #include "gxwin/ole.h"
 #include "gxwin/olelinks.h"
 #include "gxwin/clipboard.h"
-#include "store/objclipboard.h"
+#include "edit/objclipboard.h"
 #include "doc/frameservices.h"
 #include "text/framestore.h"
 #include "text/charsel.h"

@@ -9,7 +9,7 @@
 #include "doc/view.h"
 #include "gxwin/ole.h"
 #include "gxwin/picture.h"
-#include "store/objclipboard.h"
+#include "edit/objclipboard.h"
 #include "text/layout.h"
 #include "windows/pagewin.h"
 #include "windows/viewroute.h"

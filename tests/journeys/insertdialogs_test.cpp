@@ -32,7 +32,7 @@
 #include "gxwin/gxtest.h"
 #include "labelframe.h"
 #include "samplejourney.h"
-#include "store/undo.h"
+#include "edit/undo.h"
 #include "text/layout.h"
 #include "windows/viewcommand.h"
 #include "text/textedit.h"

@@ -22,7 +22,7 @@
 #include "gxwin/gxres.h"
 #include "kvos/utf.h"
 #include "labelframe.h"
-#include "store/playlistshow.h"
+#include "edit/playlistshow.h"
 #include "toolrun.h"
 #include "windows/docio.h"
 #include "windows/docstore.h"

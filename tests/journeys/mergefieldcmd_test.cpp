@@ -19,7 +19,7 @@
 #include "doc/view.h"
 #include "gxwin/gxtest.h"
 #include "samplejourney.h"
-#include "store/undo.h"
+#include "edit/undo.h"
 #include "text/layout.h"
 #include "windows/viewcommand.h"
 

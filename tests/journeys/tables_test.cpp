@@ -27,7 +27,7 @@
 #include "printer_tools.h"
 #include "render.h"
 #include "samplejourney.h"
-#include "store/tablecells.h"
+#include "edit/tablecells.h"
 #include "text/tablegrid.h"
 #include "text/tablestruct.h"
 #include "canvas/objscript.h"

@@ -11,7 +11,7 @@
 
 #include "doc/objects.h"
 #include "doc/pages.h"
-#include "store/undo.h"
+#include "edit/undo.h"
 #include "samplejourney.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "doc/pages.h"
 #include "doc/textstore.h"
 #include "samplejourney.h"
-#include "store/undo.h"
+#include "edit/undo.h"
 #include "text/layout.h"
 #include "text/textedit.h"
 

@@ -15,7 +15,7 @@
 #include "doc/pages.h"
 #include "doc/services.h"
 #include "doc/textstore.h"
-#include "store/undo.h"
+#include "edit/undo.h"
 #include "samplejourney.h"
 #include "text/layout.h"
 #include "text/textstore.h"

@@ -66,7 +66,7 @@
 #include "kvos/utf.h"
 #include "store/docread.h"
 #include "data/plfile.h"
-#include "store/plload.h"
+#include "edit/plload.h"
 #include "store/plmmtext.h"
 #include "doc/designrows.h"
 #include "doc/document.h"

@@ -34,7 +34,7 @@
 #include "data/playlist.h"
 #include "store/docread.h"
 #include "data/plfile.h"
-#include "store/plload.h"
+#include "edit/plload.h"
 #include "windows/docstore.h"
 #include "windows/winerror.h"
 

@@ -34,7 +34,7 @@
 #include "doc/view.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxwin.h"
-#include "store/undo.h"
+#include "edit/undo.h"
 #include "text/editscript.h"
 #include "text/framefit.h"
 #include "text/layout.h"

@@ -17,8 +17,8 @@
 #include "gxwin/gxres.h"
 #include "gxwin/gxtest.h"
 #include "gxwin/gxwin.h"
-#include "store/playlistshow.h"
-#include "store/undo.h"
+#include "edit/playlistshow.h"
+#include "edit/undo.h"
 #include "text/layoutfixture.h"
 
 extern const GXRESTABLE gxres_kvl;

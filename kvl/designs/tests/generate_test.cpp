@@ -33,7 +33,7 @@
 #include "gxmemman/pool.h"
 #include "kvos/utf.h"
 #include "stocks/layoutgeom.h"
-#include "store/playlistshow.h"
+#include "edit/playlistshow.h"
 #include "stocks/stocks.h"
 #include "store/tests/sampledoc.h"
 #include "store/tests/playlistdoc.h"

@@ -19,7 +19,7 @@
 #include "gxmemman/strings.h"
 #include "gxwin/dlgdraw.h"
 #include "insertdoc.h"
-#include "store/undo.h"
+#include "edit/undo.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "gxmemman/pool.h"
 #include "gxwin/gxtest.h"
 #include "insertdoc.h"
-#include "store/undo.h"
+#include "edit/undo.h"
 
 namespace {
 

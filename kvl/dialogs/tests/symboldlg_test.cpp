@@ -15,7 +15,7 @@
 #include "gxwin/gdi.h"
 #include "gxwin/gxtest.h"
 #include "insertdoc.h"
-#include "store/undo.h"
+#include "edit/undo.h"
 #include "text/textedit.h"
 
 namespace {

@@ -25,7 +25,7 @@
 #include "store/objclone.h"
 #include "store/objrecords.h"
 #include "store/pageobjects.h"
-#include "store/undo.h"
+#include "edit/undo.h"
 #include "store/tests/storetest.h"
 #include "text/tablegrid.h"
 #include "text/tests/textdoc.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "store/undo.h"
+#include "edit/undo.h"
 #include "tablefixture.h"
 #include "text/celldlg.h"
 #include "text/tablecmds.h"

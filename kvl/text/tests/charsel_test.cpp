@@ -18,7 +18,7 @@
 #include "kvos/utf.h"
 #include "text/charfmt.h"
 #include "text/charsel.h"
-#include "store/undo.h"
+#include "edit/undo.h"
 #include "tablefixture.h"
 #include "text/tablecmds.h"
 #include "text/textenter.h"

@@ -19,7 +19,7 @@
 #include "tablefixture.h"
 #include "text/tablecmds.h"
 #include "text/textenter.h"
-#include "store/undo.h"
+#include "edit/undo.h"
 #include "text/parasel.h"
 #include "text/textstore.h"
 #include "textdoc.h"

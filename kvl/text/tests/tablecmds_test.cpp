@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "store/undo.h"
+#include "edit/undo.h"
 #include "tablefixture.h"
 #include "text/editscript.h"
 #include "text/tablecmds.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "canvas/tablemouse.h"
-#include "store/undo.h"
+#include "edit/undo.h"
 #include "tablefixture.h"
 #include "text/tablecmds.h"
 #include "text/tableformat.h"

@@ -9,7 +9,7 @@
 #include <tuple>
 #include <vector>
 
-#include "store/undo.h"
+#include "edit/undo.h"
 #include "text/layout.h"
 #include "text/tablecmds.h"
 #include "text/tablelayout.h"

@@ -9,7 +9,7 @@
 #include "doc/objtypes.h"
 #include "doc/view.h"
 #include "store/pararecords.h"
-#include "store/tablecells.h"
+#include "edit/tablecells.h"
 #include "text/layout.h"
 #include "text/layoutfixture.h"
 #include "text/tablegrid.h"

@@ -27,7 +27,7 @@
 #include "gxwin/gxwin.h"
 #include "gxwin/menustate.h"
 #include "kvtest.h"
-#include "store/objclipboard.h"
+#include "edit/objclipboard.h"
 #include "text/charsel.h"
 #include "text/textenter.h"
 #include "windows/viewroute.h"

@@ -24,7 +24,7 @@
 #include "kvos/utf.h"
 #include "kvtest.h"
 #include "store/pldb.h"
-#include "store/playlistshow.h"
+#include "edit/playlistshow.h"
 #include "store/tests/playlistdoc.h"
 #include "windows/tests/shellboard.h"
 

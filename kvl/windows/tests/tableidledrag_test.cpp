@@ -25,7 +25,7 @@
 #include "gxwin/gxres.h"
 #include "gxwin/gxtest.h"
 #include "kvtest.h"
-#include "store/undo.h"
+#include "edit/undo.h"
 #include "windows/docrec.h"
 #include "windows/docwindow.h"
 #include "windows/shell.h"

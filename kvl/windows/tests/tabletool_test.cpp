@@ -28,7 +28,7 @@
 #include "kvos/utf.h"
 #include "kvtest.h"
 #include "stocks/layoutgeom.h"
-#include "store/undo.h"
+#include "edit/undo.h"
 #include "text/layout.h"
 #include "windows/board.h"
 #include "windows/docframe.h"

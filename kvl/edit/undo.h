@@ -13,6 +13,7 @@
 
 #include <cstdint>
 
+#include "doc/editservices.h"
 #include "gxwin/gxwin.h"
 
 struct DOCUMENTSTR;
@@ -236,8 +237,8 @@ int32_t docPerformUndo(int32_t kind, UNDOSTR* record);
 // Frees what the record holds and the record. 1.
 int32_t docFreeUndo(int32_t kind, UNDOSTR* record);
 // Seals the newest record when it is ours: the next edit starts a new one.
-void docSealUndo();
-// docClearUndoOfDocument: doc/services.h.
+void edSealUndo();
+// docClearUndoOfDocument: doc/editservices.h.
 // The newest entry when it is ours, else null.
 UNDOSTR* docNewestUndo(int32_t* kind);
 
@@ -246,20 +247,20 @@ UNDOSTR* docNewestUndo(int32_t* kind);
 // caret (the view's anchor); otherwise it clears the store and records the
 // selection's paragraphs. Null when nothing could be recorded (the edit goes
 // on without undo).
-UNDOSTR* docBeginTextUndo(TEXTSTORESTR* store, VIEWSTR* view, int32_t kind);
+UNDOSTR* edBeginTextUndo(TEXTSTORESTR* store, VIEWSTR* view, int32_t kind);
 // Edit Character Style (kind 55): extends the newest record when it is
 // ours, unsealed and of kind 55; otherwise clears the store and begins a
 // text record of the kind in the view's editing store, which for kind 55
 // keeps the document's character formats and fonts as well. Null when
 // nothing could be recorded.
-UNDOSTR* docBeginCharStyleUndo(VIEWSTR* view, int32_t kind);
+UNDOSTR* edBeginCharStyleUndo(VIEWSTR* view, int32_t kind);
 // Notes the view's anchor as the caret the edit left.
-void docUndoNoteCaret(TEXTSTORESTR* store, VIEWSTR* view, UNDOSTR* record);
+void edUndoNoteCaret(TEXTSTORESTR* store, VIEWSTR* view, UNDOSTR* record);
 // Grows the saved range by the paragraph before (after) it before an edit
 // joins it; 1, or 0 when the paragraph does not border the range or cannot
 // be copied.
-int32_t docUndoSavePrevPara(TEXTSTORESTR* store, PARAGRAPHSTR* paragraph, UNDOSTR* record);
-int32_t docUndoSaveNextPara(TEXTSTORESTR* store, PARAGRAPHSTR* paragraph, UNDOSTR* record);
+int32_t edUndoSavePrevPara(TEXTSTORESTR* store, PARAGRAPHSTR* paragraph, UNDOSTR* record);
+int32_t edUndoSaveNextPara(TEXTSTORESTR* store, PARAGRAPHSTR* paragraph, UNDOSTR* record);
 
 // A text cut (kind 8): records the paragraphs the selection spans before
 // the cut takes them (the store cleared first); the cut calls
@@ -276,15 +277,15 @@ void docUndoNoteCutCaret(TEXTSTORESTR* store, VIEWSTR* view, UNDOSTR* record);
 // otherwise the store is cleared and a record of one range begins. Null
 // when nothing could be recorded. docUndoSelectionText records the view's
 // selection that way.
-UNDOSTR* docBeginMultiUndo(TEXTSTORESTR* store, VIEWSTR* view, int32_t kind, PARAGRAPHSTR* first,
+UNDOSTR* edBeginMultiUndo(TEXTSTORESTR* store, VIEWSTR* view, int32_t kind, PARAGRAPHSTR* first,
                            PARAGRAPHSTR* last);
-UNDOSTR* docUndoSelectionText(TEXTSTORESTR* store, VIEWSTR* view, int32_t kind);
+UNDOSTR* edUndoSelectionText(TEXTSTORESTR* store, VIEWSTR* view, int32_t kind);
 // The same for the text of an object that keeps a plain string (slot 0
 // the main text of a text effect or circular text, 1 a circular text's
 // second text), recorded once a step: a copy of the text as it is now.
-UNDOSTR* docUndoObjectText(VIEWSTR* view, int32_t kind, OBJECTSTR* object, int32_t slot);
+UNDOSTR* edUndoObjectText(VIEWSTR* view, int32_t kind, OBJECTSTR* object, int32_t slot);
 // Where an object keeps the text of a slot; null for other types and slots.
-char16_t** docObjectTextSlot(OBJECTSTR* object, int32_t slot);
+char16_t** edObjectTextSlot(OBJECTSTR* object, int32_t slot);
 
 // Paragraph formats: records the format of every paragraph from start to
 // end (the store cleared first); for Edit Paragraph Style and the outline
@@ -294,13 +295,13 @@ char16_t** docObjectTextSlot(OBJECTSTR* object, int32_t slot);
 // view's selection under the kind. Null when nothing could be recorded.
 UNDOSTR* docUndoParaFormats(TEXTSTORESTR* store, VIEWSTR* view, const TEXTPOSSTR* start, const TEXTPOSSTR* end,
                             int32_t kind);
-UNDOSTR* docBeginParaStyleUndo(TEXTSTORESTR* store, VIEWSTR* view, int32_t kind);
+UNDOSTR* edBeginParaStyleUndo(TEXTSTORESTR* store, VIEWSTR* view, int32_t kind);
 
 // Guides: records the guide list of a direction (1 horizontal, 0
 // vertical) under the kind (59 to 64): with master 1 the list of the
 // page's master record (made when missing), which is where guides dropped
 // from the rulers go, else the page's own list. 1, or 0 (nothing recorded).
-int32_t docUndoGuides(VIEWSTR* view, int32_t page, int32_t horizontal, int32_t master, int32_t kind);
+int32_t edUndoGuides(VIEWSTR* view, int32_t page, int32_t horizontal, int32_t master, int32_t kind);
 
 // Format Section (kind 73): records the section formats of the paragraphs
 // from first to last of the view's editing store and the document's
@@ -318,7 +319,7 @@ UNDOSTR* docNewObjectListUndo(VIEWSTR* view, int32_t n);
 // Records (and registers) the selected objects of the view's current list
 // under the kind; with the distances of a move for docUndoSelectionEx.
 UNDOSTR* docUndoSelection(VIEWSTR* view, int32_t kind);
-UNDOSTR* docUndoSelectionEx(VIEWSTR* view, int32_t kind, int32_t dx, int32_t dy);
+UNDOSTR* edUndoSelectionEx(VIEWSTR* view, int32_t kind, int32_t dx, int32_t dy);
 // An object step that also set the text-changed marks of a store (Paste
 // marks the view's store): the newest record, when it is an object-list
 // record of ours, keeps the marks `before` of that store (docStoreMarks,
@@ -328,10 +329,10 @@ void docUndoKeepStoreMarks(TEXTSTORESTR* store, uint32_t before);
 // Selects exactly the n objects of the list (page index); the others of the
 // view's list are deselected. The count now selected.
 int32_t docSelectObjects(VIEWSTR* view, OBJECTSTR* const* objects, int32_t n, int32_t list);
-// docUndoObjectCopies and docUndoObjectChain: canvas/objservices.h.
+// docUndoObjectCopies and docUndoObjectChain: doc/editservices.h.
 
 // The selected objects of the view's current list. Mode 0 (Copy) puts
-// copies of them on the internal clipboard (store/objclipboard.h), 600
+// copies of them on the internal clipboard (edit/objclipboard.h), 600
 // units right and down, and clears the undo store; mode 1 (Cut) moves them
 // onto the clipboard under an undo record of the kind that names them
 // (undo takes them back from the clipboard, which keeps copies); mode 2
@@ -360,7 +361,7 @@ int32_t docPerformInlineCopy(int32_t kind, UNDOSTR* record);
 // view lets go of their objects (current object, pending selection, a cell
 // selection, a text store inside one, which moves the view to `store`).
 void docAdoptInlineObjects(DOCUMENTSTR* document, TEXTSTORESTR* store, PARAGRAPHSTR* inserted, int32_t n);
-void docReleaseInlineObjects(DOCUMENTSTR* document, TEXTSTORESTR* store, PARAGRAPHSTR* removed, int32_t n);
+void edReleaseInlineObjects(DOCUMENTSTR* document, TEXTSTORESTR* store, PARAGRAPHSTR* removed, int32_t n);
 
 // The store and paragraph whose text holds an object inline (searched in
 // every story of the document, the object's holding store and paragraph

@@ -1,13 +1,13 @@
 // Playlist files brought into a document: the file becomes the document's
 // first playlist, the current design and every design that showed the same
 // playlist show it, and the designs show its values.
-#include "store/plload.h"
+#include "edit/plload.h"
 
 #include "doc/designrows.h"
 #include "doc/document.h"
 #include "doc/layoutset.h"
 #include "doc/view.h"
-#include "store/playlistshow.h"
+#include "edit/playlistshow.h"
 #include "store/pltext.h"
 #include "stocks/layoutgeom.h"
 

@@ -23,10 +23,11 @@
 #include "doc/tablegrid.h"
 #include "doc/view.h"
 #include "gxmemman/pool.h"
-#include "store/objclipboard.h"
+#include "edit/editservices.h"
+#include "edit/objclipboard.h"
 #include "store/objclone.h"
-#include "store/tablecells.h"
-#include "store/undo.h"
+#include "edit/tablecells.h"
+#include "edit/undo.h"
 #include "text/layout.h"
 #include "text/textcaret.h"
 #include "text/textenter.h"
@@ -316,7 +317,7 @@ UNDOSTR* NewListRecord(VIEWSTR* view, int32_t n, OBJECTSTR** spare) {
 
 UNDOSTR* docNewObjectListUndo(VIEWSTR* view, int32_t n) { return NewListRecord(view, n, nullptr); }
 
-UNDOSTR* docUndoSelectionEx(VIEWSTR* view, int32_t kind, int32_t dx, int32_t dy) {
+UNDOSTR* edUndoSelectionEx(VIEWSTR* view, int32_t kind, int32_t dx, int32_t dy) {
   if (!view || !view->document || docUndoFamily(kind) != UF_LIST) return nullptr;
   gxClearUndo(nullptr);
   PAGESTR* list = ViewList(view, nullptr);
@@ -1029,7 +1030,7 @@ int32_t PerformObjectList(int32_t kind, UNDOSTR* r) {
 // ---------------------------------------------------------------------------
 // Object order
 
-int32_t docUndoObjectChain(VIEWSTR* view, int32_t kind, int32_t page, int32_t master) {
+int32_t edUndoObjectChain(VIEWSTR* view, int32_t kind, int32_t page, int32_t master) {
   if (!view || !view->document || docUndoFamily(kind) != UF_ORDER) return 0;
   DOCUMENTSTR* d = view->document;
   gxClearUndo(nullptr);
@@ -1156,7 +1157,7 @@ bool SwapMember(OBJECTSTR* o, OBJECTSTR* c) {
 
 }  // namespace
 
-int32_t docUndoObjectCopies(VIEWSTR* view, int32_t kind) {
+int32_t edUndoObjectCopies(VIEWSTR* view, int32_t kind) {
   if (!view || !view->document || docUndoFamily(kind) != UF_COPIES) return 0;
   DOCUMENTSTR* d = view->document;
   gxClearUndo(nullptr);
@@ -1304,7 +1305,7 @@ int32_t docPerformObjectCopies(int32_t kind, UNDOSTR* r) {
 // ---------------------------------------------------------------------------
 // Groups
 
-int32_t docUndoGroupStep(VIEWSTR* view, int32_t kind, OBJECTSTR* group, int32_t page, OBJECTSTR* const* entries,
+int32_t edUndoGroupStep(VIEWSTR* view, int32_t kind, OBJECTSTR* group, int32_t page, OBJECTSTR* const* entries,
                          int32_t count) {
   if (!view || !view->document || !group || docUndoFamily(kind) != UF_GROUP || count < 0) return 0;
   gxClearUndo(nullptr);

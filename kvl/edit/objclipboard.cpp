@@ -1,10 +1,11 @@
 // The internal clipboard and pasting the objects it holds.
-#include "store/objclipboard.h"
+#include "edit/objclipboard.h"
 
 #include <algorithm>
 #include <initializer_list>
 #include <vector>
 
+#include "edit/editservices.h"
 #include "canvas/objects.h"
 #include "canvas/objservices.h"
 #include "doc/document.h"
@@ -22,8 +23,8 @@
 #include "gxwin/gdi.h"
 #include "gxwin/ole.h"
 #include "store/objclone.h"
-#include "store/tablecells.h"
-#include "store/undo.h"
+#include "edit/tablecells.h"
+#include "edit/undo.h"
 #include "text/textedit.h"
 
 namespace {
@@ -359,7 +360,7 @@ int32_t txtCutCopyCommand(VIEWSTR* view, int32_t mode) {
   return done;
 }
 
-int32_t docDeleteCells(VIEWSTR* view) {
+int32_t edDeleteCells(VIEWSTR* view) {
   if (!view || view->selectionMode != 2 || !view->cellGrid) return 0;
   return txtCutCopyCommand(view, 2);
 }

@@ -128,7 +128,7 @@ void txtFreeScratchDocument(DOCUMENTSTR* document);
 // Cut (mode 1), Copy (0) and Delete (2) of the view's selection: with an
 // object tool (or the text tool holding its object as a whole) the
 // selected objects (undo kind 21 Cut, 25 Delete Object); in a text tool
-// with a cell range the cells (store/tablecells.h). 1, or 0 when nothing
+// with a cell range the cells (edit/tablecells.h). 1, or 0 when nothing
 // was taken (nothing selected, or a text range: the text clipboard is not
 // built).
 int32_t txtCutCopyCommand(VIEWSTR* view, int32_t mode);

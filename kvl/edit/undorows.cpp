@@ -17,7 +17,8 @@
 #include "doc/textstore.h"
 #include "doc/view.h"
 #include "gxmemman/pool.h"
-#include "store/undo.h"
+#include "edit/editservices.h"
+#include "edit/undo.h"
 #include "text/tablegrid.h"
 #include "text/tablestruct.h"
 
@@ -68,7 +69,7 @@ void FreeHeld(UNDOSTR* r) {
 
 }  // namespace
 
-int32_t docUndoTableRows(VIEWSTR* view, OBJECTSTR* table, TABLEGRIDSTR* grid, int32_t at, int32_t count) {
+int32_t edUndoTableRows(VIEWSTR* view, OBJECTSTR* table, TABLEGRIDSTR* grid, int32_t at, int32_t count) {
   if (!view || !view->document || !table || table->type != OBJ_TABLE || !grid || at < 0 || count < 1) return 0;
   gxClearUndo(nullptr);
   auto* r = static_cast<UNDOSTR*>(vmAlloc(sizeof(UNDOSTR), 0));

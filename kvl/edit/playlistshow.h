@@ -17,6 +17,7 @@
 #include <cstdint>
 
 #include "data/playlist.h"
+#include "doc/editservices.h"
 #include "doc/services.h"
 #include "gxwin/gxwin.h"
 
@@ -107,7 +108,7 @@ void* plAllocUndoRecord(VIEWSTR* view, int32_t size);
 // document is marked changed. 1; 0 when the record cannot be made (nothing
 // changed) or a page object's step ran out of memory (what changed stays,
 // no undo step).
-int32_t plShowPlaylistFields(VIEWSTR* view, int32_t showCodes, PLEDITSTR* record);
+int32_t edShowPlaylistFields(VIEWSTR* view, int32_t showCodes, PLEDITSTR* record);
 // Whether an object of the document's pages or design rows keeps a code
 // form beside the values it shows: a document saved while it showed
 // playlist values holds them, one saved in its code form none.
@@ -135,7 +136,7 @@ int32_t plApplyPlaylistToCircularText(VIEWSTR* view, OBJECTSTR* object, PLSECTIO
 // nothing; repeat repeats the string once per table row (copies joined by
 // a line break, unit 5); copyFirst works on a fresh copy of the saved
 // string.
-int32_t plApplyPlaylistToText(VIEWSTR* view, GXSTR* text, GXSTR* saved, PLSECTIONSTR* sections, int32_t count,
+int32_t edApplyPlaylistToText(VIEWSTR* view, GXSTR* text, GXSTR* saved, PLSECTIONSTR* sections, int32_t count,
                               int32_t showCodes, int32_t testOnly, PLEDITSTR* record, int32_t repeat,
                               int32_t copyFirst);
 

@@ -1,7 +1,7 @@
 // Undo records of the document store: the kinds table, the callback the
 // window library calls, the text-range records with the coalescing of
 // typing runs, and the freeing of every family.
-#include "store/undo.h"
+#include "edit/undo.h"
 
 #include <algorithm>
 #include <cstring>
@@ -11,6 +11,7 @@
 #include <vector>
 #include <utility>
 
+#include "edit/editservices.h"
 #include "canvas/objects.h"
 #include "canvas/objservices.h"
 #include "canvas/objtable.h"
@@ -26,7 +27,7 @@
 #include "doc/view.h"
 #include "gxmemman/pool.h"
 #include "store/pararecords.h"
-#include "store/playlistshow.h"
+#include "edit/playlistshow.h"
 #include "text/charfmt.h"
 #include "text/layout.h"
 #include "text/textedit.h"
@@ -390,7 +391,7 @@ void LetGoOfCurrent(VIEWSTR* v) {
 
 }  // namespace
 
-void docReleaseInlineObjects(DOCUMENTSTR* d, TEXTSTORESTR* store, PARAGRAPHSTR* removed, int32_t n) {
+void edReleaseInlineObjects(DOCUMENTSTR* d, TEXTSTORESTR* store, PARAGRAPHSTR* removed, int32_t n) {
   if (!d || !store) return;
   ForEachInline(d, removed, n, [&](PARAGRAPHSTR*, OBJECTSTR* o) {
     for (VIEWSTR* v = d->firstView; v; v = v->nextOfDocument) {
@@ -777,11 +778,11 @@ UNDOSTR* docNewestUndo(int32_t* kind) {
   return static_cast<UNDOSTR*>(e->data);
 }
 
-void docSealUndo() {
+void edSealUndo() {
   if (UNDOSTR* r = docNewestUndo(nullptr)) r->sealed = 1;
 }
 
-void docClearUndoOfDocument(DOCUMENTSTR* document) {
+void edClearUndoOfDocument(DOCUMENTSTR* document) {
   if (!document) return;
   for (GXUNDOENTRY* e = gxGetNextUndo(nullptr); e;) {
     GXUNDOENTRY* next = gxGetNextUndo(e);
@@ -1045,7 +1046,7 @@ bool CoverSelection(TEXTSTORESTR* store, VIEWSTR* view, UNDOSTR* r) {
 
 }  // namespace
 
-UNDOSTR* docBeginTextUndo(TEXTSTORESTR* store, VIEWSTR* view, int32_t kind) {
+UNDOSTR* edBeginTextUndo(TEXTSTORESTR* store, VIEWSTR* view, int32_t kind) {
   if (!store || !view || !view->document || docUndoFamily(kind) != UF_TEXT) return nullptr;
   const TEXTPOSSTR& anchor = view->selEnds[SELEND_ANCHOR].position;
   int32_t newestKind = -1;
@@ -1067,7 +1068,7 @@ UNDOSTR* docBeginTextUndo(TEXTSTORESTR* store, VIEWSTR* view, int32_t kind) {
   return r && Register(kind, r) ? r : nullptr;
 }
 
-UNDOSTR* docBeginCharStyleUndo(VIEWSTR* view, int32_t kind) {
+UNDOSTR* edBeginCharStyleUndo(VIEWSTR* view, int32_t kind) {
   int32_t newestKind = -1;
   // A run of style edits goes on in its own view only: the record of
   // another document (or view) would be undone in place of this edit.
@@ -1094,13 +1095,13 @@ void docUndoNoteCutCaret(TEXTSTORESTR* store, VIEWSTR* view, UNDOSTR* record) {
   docUndoNoteCaret(store, view, record);
 }
 
-void docUndoNoteCaret(TEXTSTORESTR*, VIEWSTR* view, UNDOSTR* record) {
+void edUndoNoteCaret(TEXTSTORESTR*, VIEWSTR* view, UNDOSTR* record) {
   if (!view || !record) return;
   record->caretAfterPara = view->selEnds[SELEND_ANCHOR].position.paragraph;
   record->caretAfterOffset = view->selEnds[SELEND_ANCHOR].position.offset;
 }
 
-int32_t docUndoSavePrevPara(TEXTSTORESTR* store, PARAGRAPHSTR* paragraph, UNDOSTR* record) {
+int32_t edUndoSavePrevPara(TEXTSTORESTR* store, PARAGRAPHSTR* paragraph, UNDOSTR* record) {
   if (!store || !paragraph || !record || !record->saved || record->store != store ||
       paragraph->next != record->first)
     return 0;
@@ -1113,7 +1114,7 @@ int32_t docUndoSavePrevPara(TEXTSTORESTR* store, PARAGRAPHSTR* paragraph, UNDOST
   return 1;
 }
 
-int32_t docUndoSaveNextPara(TEXTSTORESTR* store, PARAGRAPHSTR* paragraph, UNDOSTR* record) {
+int32_t edUndoSaveNextPara(TEXTSTORESTR* store, PARAGRAPHSTR* paragraph, UNDOSTR* record) {
   if (!store || !paragraph || !record || !record->saved || record->store != store ||
       !record->after || paragraph->next != record->after)
     return 0;
@@ -1473,7 +1474,7 @@ int32_t PerformMulti(int32_t kind, UNDOSTR* r) {
 
 }  // namespace
 
-UNDOSTR* docBeginMultiUndo(TEXTSTORESTR* store, VIEWSTR* view, int32_t kind, PARAGRAPHSTR* first,
+UNDOSTR* edBeginMultiUndo(TEXTSTORESTR* store, VIEWSTR* view, int32_t kind, PARAGRAPHSTR* first,
                            PARAGRAPHSTR* last) {
   if (!store || !view || !view->document || !first || docUndoFamily(kind) != UF_MULTI) return nullptr;
   if (!last) last = first;
@@ -1522,7 +1523,7 @@ UNDOSTR* docBeginMultiUndo(TEXTSTORESTR* store, VIEWSTR* view, int32_t kind, PAR
   return Register(kind, r) ? r : nullptr;
 }
 
-char16_t** docObjectTextSlot(OBJECTSTR* object, int32_t slot) {
+char16_t** edObjectTextSlot(OBJECTSTR* object, int32_t slot) {
   if (!object) return nullptr;
   if (object->type == OBJ_TEXTEFFECT && slot == 0) return &static_cast<TEXTEFFECTSTR*>(object)->text;
   if (object->type == OBJ_CIRCTEXT && slot == 0) return &static_cast<CIRCTEXTSTR*>(object)->text;
@@ -1530,7 +1531,7 @@ char16_t** docObjectTextSlot(OBJECTSTR* object, int32_t slot) {
   return nullptr;
 }
 
-UNDOSTR* docUndoObjectText(VIEWSTR* view, int32_t kind, OBJECTSTR* object, int32_t slot) {
+UNDOSTR* edUndoObjectText(VIEWSTR* view, int32_t kind, OBJECTSTR* object, int32_t slot) {
   char16_t** text = docObjectTextSlot(object, slot);
   if (!view || !view->document || !text || docUndoFamily(kind) != UF_MULTI) return nullptr;
   DOCUMENTSTR* d = view->document;
@@ -1573,7 +1574,7 @@ UNDOSTR* docUndoObjectText(VIEWSTR* view, int32_t kind, OBJECTSTR* object, int32
   return Register(kind, r) ? r : nullptr;
 }
 
-UNDOSTR* docUndoSelectionText(TEXTSTORESTR* store, VIEWSTR* view, int32_t kind) {
+UNDOSTR* edUndoSelectionText(TEXTSTORESTR* store, VIEWSTR* view, int32_t kind) {
   if (!view) return nullptr;
   TEXTPOSSTR start{}, end{};
   OrderedEnds(view, &start, &end);
@@ -1644,7 +1645,7 @@ UNDOSTR* docUndoParaFormats(TEXTSTORESTR* store, VIEWSTR* view, const TEXTPOSSTR
   return Register(kind, r) ? r : nullptr;
 }
 
-UNDOSTR* docBeginParaStyleUndo(TEXTSTORESTR* store, VIEWSTR* view, int32_t kind) {
+UNDOSTR* edBeginParaStyleUndo(TEXTSTORESTR* store, VIEWSTR* view, int32_t kind) {
   int32_t newestKind = -1;
   // As for character styles: only a run of this view goes on.
   if (UNDOSTR* r = docNewestUndo(&newestKind))
@@ -1735,7 +1736,7 @@ int32_t PerformGuides(int32_t kind, UNDOSTR* r) {
 
 }  // namespace
 
-int32_t docUndoGuides(VIEWSTR* view, int32_t page, int32_t horizontal, int32_t master, int32_t kind) {
+int32_t edUndoGuides(VIEWSTR* view, int32_t page, int32_t horizontal, int32_t master, int32_t kind) {
   if (!view || !view->document || docUndoFamily(kind) != UF_GUIDES) return 0;
   gxClearUndo(nullptr);
   int16_t** list = GuideList(view->document, page, horizontal ? 1 : 0, master ? 1 : 0, 1);

@@ -1,6 +1,6 @@
 // Playlist fields in designs: the document switch between values and
 // codes, its edit records and their replay (see playlistshow.h).
-#include "store/playlistshow.h"
+#include "edit/playlistshow.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -27,7 +27,7 @@
 #include "gxmemman/strings.h"
 #include "store/objclone.h"
 #include "store/pararecords.h"
-#include "store/undo.h"
+#include "edit/undo.h"
 #include "text/fmtsummary.h"
 #include "text/layout.h"
 #include "text/tablegrid.h"
@@ -929,7 +929,7 @@ int32_t plApplyPlaylistToTable(VIEWSTR* view, OBJECTSTR* object, PLSECTIONSTR* s
   return 1;
 }
 
-int32_t plApplyPlaylistToText(VIEWSTR* view, GXSTR* text, GXSTR* saved, PLSECTIONSTR* sections, int32_t count,
+int32_t edApplyPlaylistToText(VIEWSTR* view, GXSTR* text, GXSTR* saved, PLSECTIONSTR* sections, int32_t count,
                               int32_t showCodes, int32_t testOnly, PLEDITSTR* record, int32_t repeat,
                               int32_t copyFirst) {
   if (!text || !saved) return 1;
@@ -1166,7 +1166,7 @@ int32_t Register(PLEDITSTR* record) {
 
 }  // namespace
 
-int32_t plShowPlaylistFields(VIEWSTR* view, int32_t showCodes, PLEDITSTR* record) {
+int32_t edShowPlaylistFields(VIEWSTR* view, int32_t showCodes, PLEDITSTR* record) {
   DOCUMENTSTR* d = view ? view->document : nullptr;
   if (!d) return 0;
   if (record) {

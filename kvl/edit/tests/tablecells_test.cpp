@@ -11,7 +11,7 @@
 #include "doc/tablegrid.h"
 #include "doc/textstore.h"
 #include "gxmemman/pool.h"
-#include "store/tablecells.h"
+#include "edit/tablecells.h"
 #include "text/tablegrid.h"
 
 namespace {

@@ -9,8 +9,8 @@
 
 #include "doc/clipboard.h"
 #include "doc/tablegrid.h"
-#include "store/objclipboard.h"
-#include "store/tablecells.h"
+#include "edit/objclipboard.h"
+#include "edit/tablecells.h"
 #include "text/tests/tablefixture.h"
 #include "text/tablestruct.h"
 #include "text/textenter.h"

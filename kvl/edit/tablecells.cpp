@@ -1,6 +1,6 @@
 // Cells of tables: extracting, inserting, Cut/Copy/Delete and Paste of
 // cells with their room checks and undo steps.
-#include "store/tablecells.h"
+#include "edit/tablecells.h"
 
 #include <algorithm>
 #include <cstring>
@@ -17,9 +17,9 @@
 #include "gxmemman/pool.h"
 #include "text/layout.h"
 #include "store/docui.h"
-#include "store/objclipboard.h"
+#include "edit/objclipboard.h"
 #include "store/objclone.h"
-#include "store/undo.h"
+#include "edit/undo.h"
 #include "text/tablegrid.h"
 #include "text/tablepaste.h"
 #include "text/textenter.h"
