@@ -151,6 +151,27 @@ TEST_F(PartySampleJourney, KvprojectMakesTheKeptSampleAndItsPlaylist) {
   EXPECT_TRUE(has("playlist 0: kind 2, title \"Emma's Party Mix\", 4 sections, 6 rows"));
 }
 
+// The sample keeps what its labels show, the design's clip art with its
+// data among it: where the designs cannot be found (another program
+// folder), its sheets print as they do beside them.
+TEST_F(PartySampleJourney, TheSampleKeepsItsLabelsWhereNoDesignIsFound) {
+  const std::string project = dir_ + "/party.kvd";
+  ASSERT_TRUE(kvtest::WriteFile(project, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/party.kvd")));
+  std::vector<RgbaImage> beside;
+  for (int32_t n = 0; n < 2; ++n)
+    beside.push_back(RenderedSheet(project, n, dir_ + "/beside" + std::to_string(n) + ".png"));
+  fs::create_directories(dir_ + "/nothing");
+  catFree(4);
+  catSetFolders(kvos::ToUtf16(dir_ + "/nothing/").c_str(), u"", u"", kvos::ToUtf16(dir_ + "/index/").c_str());
+  catDefineAll();
+  fs::remove_all(dir_ + "/templates");
+  for (int32_t n = 0; n < 2; ++n) {
+    const RgbaImage alone = RenderedSheet(project, n, dir_ + "/alone" + std::to_string(n) + ".png");
+    ASSERT_GT(alone.width, 0);
+    EXPECT_EQ(Differing(beside[static_cast<size_t>(n)], alone), 0) << "sheet " << n;
+  }
+}
+
 TEST_F(PartySampleJourney, EveryColourSchemeAndLayoutOfThePanelChangesEachLabel) {
   const std::string project = dir_ + "/party.kvd";
   ASSERT_TRUE(kvtest::WriteFile(project, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/party.kvd")));
