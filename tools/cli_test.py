@@ -28,7 +28,7 @@ PROGRAMS = [
     ("kvlayout", ["fixture.txt"]),
     ("stockbuild", ["in.txt", "out.dbx"]),
     ("artbuild", ["folder"]),
-    ("designbuild", ["folder"]),
+    ("designbuild", ["folder", "clipart"]),
     ("gxres", ["kvl", "out.cpp", "in.gxr"]),
     ("kvfuzzseeds", ["src", "out"]),
     ("kvmedia", ["item", "song.mp3"]),

@@ -2,7 +2,9 @@
 // The design catalogue (motiflexs.dsx) built from the program's template
 // folder lists every design under every label type without a message, and
 // every design file reads with its layouts, colour schemes and bound
-// parts. A project whose labels take one design, with a title typed and a
+// parts, its picture part showing the design's clip art. A picture of the
+// user's given to the picture field fills the part's box on every label
+// type in every layout. A project whose labels take one design, with a title typed and a
 // playlist imported (kvproject, then the designer's playlist loading for
 // the other labels), shows the title and the tracks on the disc, the case
 // insert, the tray card and the DVD cover (the painted sheets change, and
@@ -20,6 +22,7 @@
 #include <vector>
 
 #include "canvas/objects.h"
+#include "canvas/picturecreate.h"
 #include "data/plfile.h"
 #include "doc/objtypes.h"
 #include "doc/textstore.h"
@@ -29,7 +32,11 @@
 #include "gxmemman/pool.h"
 #include "gxmemman/strings.h"
 #include "gxwin/gdi.h"
+#include "gxwin/gxtest.h"
 #include "gxwin/gxwin.h"
+#include "gxwin/picture.h"
+#include "kvpictures.h"
+#include "pngalpha.h"
 #include "render.h"
 #include "samplejourney.h"
 #include "stocks/catalog.h"
@@ -68,6 +75,45 @@ void BoundFields(const OBJECTSTR* o, std::set<int32_t>* out) {
   for (; o; o = o->next) out->insert(o->fieldNumber);
 }
 
+// What a project's rows give the design's picture field: nothing (the
+// design's own picture shows), the part switched off, or the user's
+// picture.
+enum class PictureChoice { kDesigns, kHidden, kUsers };
+
+// A box of pixels: left, top and the size.
+struct Box {
+  int32_t x = 0, y = 0, w = 0, h = 0;
+};
+
+// The boxes round the 4-connected runs of pixels that `pick` takes.
+template <typename Pick>
+std::vector<Box> Components(const RgbaImage& image, Pick pick) {
+  std::vector<uint8_t> seen(static_cast<size_t>(image.width) * image.height, 0);
+  std::vector<Box> out;
+  for (int32_t y0 = 0; y0 < image.height; ++y0)
+    for (int32_t x0 = 0; x0 < image.width; ++x0) {
+      if (seen[static_cast<size_t>(y0) * image.width + x0] || !pick(image.Rgb(x0, y0))) continue;
+      int32_t l = x0, t = y0, r = x0, b = y0;
+      std::vector<std::pair<int32_t, int32_t>> todo{{x0, y0}};
+      seen[static_cast<size_t>(y0) * image.width + x0] = 1;
+      while (!todo.empty()) {
+        const auto [x, y] = todo.back();
+        todo.pop_back();
+        l = std::min(l, x), t = std::min(t, y), r = std::max(r, x), b = std::max(b, y);
+        for (const auto& [dx, dy] : {std::pair{1, 0}, std::pair{-1, 0}, std::pair{0, 1}, std::pair{0, -1}}) {
+          const int32_t nx = x + dx, ny = y + dy;
+          if (nx < 0 || ny < 0 || nx >= image.width || ny >= image.height) continue;
+          uint8_t& mark = seen[static_cast<size_t>(ny) * image.width + nx];
+          if (mark || !pick(image.Rgb(nx, ny))) continue;
+          mark = 1;
+          todo.emplace_back(nx, ny);
+        }
+      }
+      out.push_back({l, t, r - l + 1, b - t + 1});
+    }
+  return out;
+}
+
 class ShippedDesignsJourney : public SampleJourney {
  protected:
   ShippedDesignsJourney() : SampleJourney("shipdesigns") {}
@@ -94,9 +140,10 @@ class ShippedDesignsJourney : public SampleJourney {
   // A project on the shipped disc, jewel case and DVD case stocks (the
   // sample's three layouts) whose every block takes the design `stem` of
   // its label type, each row the title typed, with the layout and colour
-  // scheme given; no object and no background of the sample's own.
+  // scheme given and the picture chosen (the user's is the file
+  // usersPicture_); no object and no background of the sample's own.
   void MakeProject(const std::string& name, const std::string& stem, const std::u16string& title, int32_t layout = 0,
-                   int32_t colour = 0) {
+                   int32_t colour = 0, PictureChoice picture = PictureChoice::kDesigns) {
     ASSERT_TRUE(kvtest::WriteFile(dir_ + "/cover.png", sampleproject::SunsetPng()));
     VIEWSTR* v = winLoadDocument(nullptr);
     ASSERT_NE(v, nullptr);
@@ -128,6 +175,28 @@ class ShippedDesignsJourney : public SampleJourney {
           for (LABELSIDESTR& side : row.sides) side.flags &= ~(MFSIDE_PICTURE | MFSIDE_FILL);
           row.chosen.layout = layout;
           row.chosen.colour = colour;
+          if (picture != PictureChoice::kDesigns) {
+            const MFDESIGNFIELDSTR* field = nullptr;
+            for (int32_t f = 0; f < opened->fieldCount; ++f)
+              if (std::u16string(opened->fields[f].name) == u"Picture") field = &opened->fields[f];
+            ASSERT_NE(field, nullptr) << file;
+            int32_t index = -1;
+            MFFIELDSTR* entry = mfFindFieldEntry(d, field, &row, &index);
+            ASSERT_NE(entry, nullptr);
+            if (picture == PictureChoice::kHidden) {
+              entry->flags &= ~MFFIELD_SHOWN;
+            } else {
+              // As Insert Picture makes it: loaded, in its proportions.
+              GXPICSTR record{};
+              gxSetPictureName(&record, kvos::ToUtf16(usersPicture_).c_str(), 0, 0, 0);
+              ASSERT_EQ(gxLoadPicture(nullptr, &record), 0) << usersPicture_;
+              int32_t rect[4] = {0, 0, 1200, 1200};
+              PICTURESTR* mine = objCreatePictureObject(d, nullptr, &record, rect, -1, 0, OBJ_PICFIT_PROPORTIONS);
+              ASSERT_NE(mine, nullptr);
+              entry->value = mine;
+              entry->flags |= MFFIELD_SHOWN;
+            }
+          }
           if (title.empty()) continue;  // the design's own title
           int32_t index = -1;
           MFFIELDSTR* entry = mfFindFieldEntry(d, &opened->fields[0], &row, &index);
@@ -165,7 +234,7 @@ class ShippedDesignsJourney : public SampleJourney {
     return saved ? kvtest::ReadFile(png) : std::string();
   }
 
-  std::string templates_;
+  std::string templates_, usersPicture_;
   std::vector<std::string> designs_;
 };
 
@@ -200,16 +269,22 @@ TEST_F(ShippedDesignsJourney, TheCatalogueListsEveryDesignForEveryLabelTypeAndEa
   EXPECT_GE(offered[u"DiscLabel"].size(), 12u);
   for (const auto& [type, names] : offered) EXPECT_EQ(names, offered[u"DiscLabel"]) << kvos::ToUtf8(type);
 
-  // Each file: at least three layouts, each with four colour schemes and
-  // the title, the line under it and the playlist bound on the label.
+  // Each file, read without a message box or a question: at least three
+  // layouts, each with four colour schemes and the title, the line under
+  // it, the playlist and the picture bound on the label. The picture part
+  // stands for its field and shows its clip art, kept in the design file
+  // itself (a square picture read whole).
+  gxTraceCapture(true);
   for (const std::string& file : designs_) {
     SCOPED_TRACE(file);
     MFDESIGNSTR* d = docOpenDesignFile(kvos::ToUtf16(templates_ + file).c_str(), nullptr, 1);
     ASSERT_NE(d, nullptr);
-    ASSERT_EQ(d->fieldCount, 3);
+    ASSERT_EQ(d->fieldCount, 4);
     EXPECT_EQ(std::u16string(d->fields[0].name), u"Title");
     EXPECT_EQ(std::u16string(d->fields[1].name), u"Artist");
     EXPECT_TRUE(d->fields[2].flags & MFDF_CONTENTS);
+    EXPECT_EQ(std::u16string(d->fields[3].name), u"Picture");
+    EXPECT_EQ(d->fields[3].kind, MFKIND_PICTURE);
     EXPECT_GE(d->layoutCount, 3);
     for (int32_t l = 0; l < d->layoutCount; ++l) {
       const MFLAYOUTSTR& layout = d->layouts[l];
@@ -217,10 +292,94 @@ TEST_F(ShippedDesignsJourney, TheCatalogueListsEveryDesignForEveryLabelTypeAndEa
       EXPECT_GE(layout.fontCount, 2) << "layout " << l;
       ASSERT_GE(layout.accentCount, 1);
       std::set<int32_t> bound;
-      for (int32_t slot = 0; slot < d->slotCount; ++slot) BoundFields(layout.accents[0].objects[slot], &bound);
-      EXPECT_EQ(bound, (std::set<int32_t>{1, 2, 3})) << "layout " << l;
+      int32_t pictures = 0;
+      for (int32_t slot = 0; slot < d->slotCount; ++slot) {
+        BoundFields(layout.accents[0].objects[slot], &bound);
+        for (OBJECTSTR* o = layout.accents[0].objects[slot]; o; o = o->next) {
+          if (o->fieldNumber != 4) continue;
+          ++pictures;
+          ASSERT_EQ(o->type, OBJ_PICTURE) << "layout " << l;
+          EXPECT_TRUE(o->flags & 0x0400) << "the part stands for its field, layout " << l;
+          const GXPICSTR* shown = static_cast<PICTURESTR*>(o)->picture;
+          ASSERT_NE(shown, nullptr);
+          EXPECT_TRUE(shown->loaded) << "layout " << l;
+          EXPECT_GT(shown->naturalWidth, 0) << "layout " << l;
+          EXPECT_EQ(shown->naturalWidth, shown->naturalHeight) << "layout " << l;
+          EXPECT_EQ(kvos::ToUtf8(shown->fileName), templates_ + file) << "kept in the design, layout " << l;
+        }
+      }
+      EXPECT_EQ(bound, (std::set<int32_t>{1, 2, 3, 4})) << "layout " << l;
+      EXPECT_EQ(pictures, 1) << "layout " << l;
     }
     docReleaseDesignFile(d);
+  }
+  gxTraceCapture(false);
+  for (const std::string& line : gxTraceLines())
+    EXPECT_TRUE(line.rfind("box ", 0) != 0 && line.rfind("dialog ", 0) != 0) << line;
+}
+
+// The picture part on every label type, in every layout of a design: a
+// picture of the user's (a square of one colour that no design uses) given
+// to the picture field of every row fills the part's box on the disc, the
+// case insert, the tray card and the DVD cover as kvrender paints the
+// sheets; where the user gives none the design's clip art shows in that
+// box, and with the part switched off the box shows neither.
+TEST_F(ShippedDesignsJourney, AUsersPictureFillsThePicturePartOfEveryLabelInEveryLayout) {
+  usersPicture_ = dir_ + "/mine.png";
+  ASSERT_TRUE(kvtest::WriteFile(usersPicture_, kvtest::MakePng(64, 64, [](uint32_t, uint32_t) { return 0xFFFF00FFu; })));
+  const auto mine = [](uint32_t rgb) { return (rgb >> 16) >= 0xF0 && ((rgb >> 8) & 0xFF) <= 0x10 && (rgb & 0xFF) >= 0xF0; };
+  constexpr int32_t kDpi = 60;
+  const char* names[] = {"designs", "hidden", "users"};
+  for (int32_t layout = 0; layout < 3; ++layout) {
+    SCOPED_TRACE("layout " + std::to_string(layout));
+    const std::string stem = "l" + std::to_string(layout);
+    for (PictureChoice choice : {PictureChoice::kDesigns, PictureChoice::kHidden, PictureChoice::kUsers})
+      ASSERT_NO_FATAL_FAILURE(MakeProject(stem + names[static_cast<int>(choice)] + ".kvd", "travel", u"", layout, 0, choice));
+    // The picture parts' sizes, in pixels at the rendering's resolution,
+    // as the designs are generated for each label type.
+    VIEWSTR* v = Open(dir_ + "/" + stem + "users.kvd");
+    ASSERT_NE(v, nullptr);
+    LAYOUTSETSTR* set = v->document->layoutSet;
+    std::map<std::pair<int32_t, int32_t>, std::pair<int32_t, int32_t>> parts;  // (layout, block) -> size
+    for (int32_t p = 0; p < v->document->pageCount; ++p)
+      for (OBJECTSTR* o = v->document->pages[p].firstObject; o; o = o->next)
+        if (o->type == OBJ_PICTURE && o->fieldNumber == 4)
+          parts[{o->layout, o->block}] = {o->width * kDpi / 1200, o->height * kDpi / 1200};
+    for (int32_t n = 0; n < set->layoutCount; ++n) {
+      SCOPED_TRACE("sheet " + std::to_string(n));
+      std::map<std::string, RgbaImage> images;
+      for (const char* name : names) {
+        const std::string png = dir_ + "/" + stem + name + "-" + std::to_string(n) + ".png";
+        ASSERT_FALSE(Rendered(stem + name + ".kvd", kDpi, png, n).empty());
+        ASSERT_TRUE(ReadPngRgba(png, &images[name]));
+      }
+      const std::vector<Box> boxes = Components(images["users"], mine);
+      EXPECT_TRUE(Components(images["designs"], mine).empty());
+      EXPECT_TRUE(Components(images["hidden"], mine).empty());
+      // Every label type of the sheet shows the user's picture in its
+      // part's box (its edge pixels may blend with what lies beside it),
+      // and nothing else shows the user's colour.
+      std::set<int32_t> shown;
+      for (const Box& box : boxes) {
+        int32_t of = -1;
+        for (int32_t b = 0; b < stkBlockCount(set, n); ++b) {
+          const auto size = parts.find({n, b});
+          ASSERT_NE(size, parts.end()) << "block " << b << " has no picture part";
+          const auto& [w, h] = size->second;
+          if (box.w >= w - 2 && box.w <= w + 1 && box.h >= h - 2 && box.h <= h + 1) of = b;
+        }
+        EXPECT_GE(of, 0) << "a box of " << box.w << " x " << box.h << " at " << box.x << ", " << box.y;
+        shown.insert(of);
+        // There the design's clip art shows where the user gives no
+        // picture, and the label's paper when the part is off.
+        int32_t differ = 0;
+        for (int32_t y = box.y; y < box.y + box.h; ++y)
+          for (int32_t x = box.x; x < box.x + box.w; ++x) differ += images["designs"].Rgb(x, y) != images["hidden"].Rgb(x, y);
+        EXPECT_GT(differ, box.w * box.h / 20) << "the design's picture in the box at " << box.x << ", " << box.y;
+      }
+      for (int32_t b = 0; b < stkBlockCount(set, n); ++b)
+        EXPECT_TRUE(shown.count(b)) << kvos::ToUtf8(stkBlockTypeName(set, b, n)) << " shows no picture";
+    }
   }
 }
 

@@ -12,10 +12,12 @@
 namespace designbuild {
 
 // The design's fields, numbered from 1 in the files: the title, the line
-// under it and the playlist (the contents field, which a playlist fills).
-enum Field : int { kTitle = 1, kArtist = 2, kContents = 3, kFieldCount = 3 };
+// under it, the playlist (the contents field, which a playlist fills) and
+// the picture (the user's own, else the design's clip art).
+enum Field : int { kTitle = 1, kArtist = 2, kContents = 3, kPicture = 4, kFieldCount = 4 };
 
-// A bound part of a layout: a text frame of one field on one side.
+// A bound part of a layout on one side: a text frame of a text field, or
+// the picture's box (its size and place alone count).
 struct Part {
   Field field;
   int side;  // 0 the front, 1 the back (the inside of a case insert)
@@ -52,12 +54,26 @@ struct Design {
   std::u16string title, artist, contents;  // the fields' default texts
   std::u16string titleFace, bodyFace, otherFace;
   std::vector<Scheme> schemes;
+  const char* picture;       // the picture field's default: a shipped clip-art file,
+                             // relative to the clip-art folder
+};
+
+// A picture kept in a design file: the bytes of its PNG file and its size
+// in pixels.
+struct Picture {
+  std::vector<uint8_t> png;
+  uint16_t width = 0, height = 0;
 };
 
 const std::vector<LabelType>& LabelTypes();
 const std::vector<Design>& Designs();
 
-// The bytes of one design's file for one label type.
-std::vector<uint8_t> DesignFile(const Design& design, const LabelType& type);
+// The bytes of one design's file for one label type, its picture part
+// showing `picture` until the user gives the field a picture of their own.
+std::vector<uint8_t> DesignFile(const Design& design, const LabelType& type, const Picture& picture);
+
+// The size of the PNG image in `png` (its header); false when the bytes are
+// no PNG image.
+bool PngSize(const std::vector<uint8_t>& png, uint16_t* width, uint16_t* height);
 
 }  // namespace designbuild

@@ -2,7 +2,11 @@
 // head of major 1, the version header in UTF-16, the directory), with the
 // template's fonts, character and paragraph formats and colours as table
 // records, the fields and layouts (section 10), the playlist kind and the
-// catalogue entry "<label type>\<group>\<design>".
+// catalogue entry "<label type>\<group>\<design>". The picture part's
+// default picture is kept in the file itself, so that the design shows it
+// wherever the program's picture folder is.
+#include <zlib.h>
+
 #include <cmath>
 #include <map>
 #include <tuple>
@@ -98,15 +102,54 @@ struct Tables {
   }
 };
 
+// The picture takes no colour of the scheme: its entry names colour 0.
 uint32_t SchemeColour(const Scheme& s, Field f) {
-  return f == kTitle ? s.title : f == kArtist ? s.artist : s.contents;
+  return f == kTitle ? s.title : f == kArtist ? s.artist : f == kContents ? s.contents : 0x000000;
+}
+
+// The picture part: a picture object bound to the picture field at (x, y),
+// width x height, that stands for its field (flag 0x0400: a picture of the
+// user's replaces it), written as a picture (0x1000) whose data follows its
+// record (0x2000): the record of 106 bytes with no margins, borders or
+// frame, its flag word marking the data compressed, no colours, no crop,
+// the data's length, the picture placed over the whole object, the
+// picture's size in pixels and no second colour; then the PNG file's
+// bytes as one zlib stream.
+void PictureObject(Bytes& b, int16_t x, int16_t y, int16_t width, int16_t height, const Picture& picture,
+                   const Bytes& packed) {
+  b.push_back(0);  // marker
+  for (int16_t v : {int16_t{3}, int16_t{0x3400}, x, y, width, height, int16_t{-1}, int16_t{kPicture}})
+    U16(b, static_cast<uint16_t>(v));
+  for (int i = 0; i < 4; ++i) U16(b, 0);  // design, block, second flags, layout
+  for (int i = 0; i < 8; ++i) U16(b, 0);  // 0: margins, 8: border widths
+  for (int side = 0; side < 4; ++side) {  // 16: four side lines, kind 0
+    b.push_back(0);
+    b.push_back(0);
+    for (int w = 0; w < 3; ++w) U16(b, 0);
+  }
+  U16(b, 0);                                                // 48: the border's word
+  for (uint8_t v : {0, 0, 100, 100, 0, 7}) b.push_back(v);  // 50: no shade
+  U16(b, 0x1000 | 0x0400);                                  // 56: flag word, compressed data
+  for (uint8_t v : {0, 0, 0, 254}) b.push_back(v);          // 58: bytes A and B, no colours
+  for (int i = 0; i < 4; ++i) U16(b, 0);                    // 62: no crop
+  U32(b, static_cast<uint32_t>(packed.size()));             // 70: the data's length
+  for (int16_t v : {int16_t{0}, int16_t{0}, width, height}) U16(b, static_cast<uint16_t>(v));  // 74
+  U16(b, 0);               // 82: rotation
+  U16(b, 0);               // 84: word A
+  U16(b, picture.width);   // 86
+  U16(b, picture.height);  // 88
+  U16(b, 0);               // 90: word B
+  U32(b, 0x80000000u);     // 92: no second colour
+  for (int i = 0; i < 5; ++i) U16(b, 0);  // 96: words C, D, the option bits, E and F
+  b.insert(b.end(), packed.begin(), packed.end());
 }
 const std::u16string& FaceOf(const Design& d, Field f) { return f == kTitle ? d.titleFace : d.bodyFace; }
 
 // One layout record: its one accent with the parts on their sides, its
 // two fonts (the design's own faces, then the other face for every part),
 // and a colour entry per scheme.
-void WriteLayout(Bytes& b, Tables& t, const Design& d, const LabelType& type, const Layout& layout) {
+void WriteLayout(Bytes& b, Tables& t, const Design& d, const LabelType& type, const Layout& layout,
+                 const Picture& picture, const Bytes& packed) {
   constexpr int kSlots = 2;
   constexpr int kFields = kFieldCount;
   // The format of each (side, field) the layout shows, in the first scheme.
@@ -114,7 +157,7 @@ void WriteLayout(Bytes& b, Tables& t, const Design& d, const LabelType& type, co
   for (const Part& p : layout.parts) parts[p.side][p.field - 1] = &p;
   auto formatOf = [&](int side, int field, const std::u16string& face, uint32_t rgb) {
     const Part* p = parts[side][field];
-    if (!p) return 0;
+    if (!p || p->field == kPicture) return 0;
     return t.CharFormat(t.Face(face), p->points, p->bold, rgb);
   };
   const Scheme& first = d.schemes.front();
@@ -126,7 +169,7 @@ void WriteLayout(Bytes& b, Tables& t, const Design& d, const LabelType& type, co
       own[side][f] = static_cast<uint16_t>(formatOf(side, f, FaceOf(d, field), SchemeColour(first, field)));
       other[side][f] = static_cast<uint16_t>(formatOf(side, f, d.otherFace, SchemeColour(first, field)));
       const Part* p = parts[side][f];
-      styles[side][f] = static_cast<uint16_t>(p ? t.ParaFormat(p->centred, own[side][f]) : 0);
+      styles[side][f] = static_cast<uint16_t>(p && field != kPicture ? t.ParaFormat(p->centred, own[side][f]) : 0);
     }
   const uint16_t fonts = 2, colours = static_cast<uint16_t>(d.schemes.size());
   for (uint32_t v : {1u, uint32_t{fonts}, uint32_t{colours}, 0u, 0u, 0u}) U16(b, v);
@@ -141,6 +184,10 @@ void WriteLayout(Bytes& b, Tables& t, const Design& d, const LabelType& type, co
     U16(b, count);
     for (const Part& p : layout.parts) {
       if (p.side != side || side >= type.sides) continue;
+      if (p.field == kPicture) {
+        PictureObject(b, Units(p.x0), Units(p.y0), Units(p.x1 - p.x0), Units(p.y1 - p.y0), picture, packed);
+        continue;
+      }
       const size_t at = b.size();
       designfixture::TextFrame(b, static_cast<int16_t>(p.field), Units(p.x0), Units(p.y0), Units(p.x1 - p.x0),
                                Units(p.y1 - p.y0));
@@ -171,7 +218,29 @@ void WriteLayout(Bytes& b, Tables& t, const Design& d, const LabelType& type, co
 
 }  // namespace
 
-std::vector<uint8_t> DesignFile(const Design& d, const LabelType& type) {
+bool PngSize(const std::vector<uint8_t>& png, uint16_t* width, uint16_t* height) {
+  static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  if (png.size() < 24 || !std::equal(kSignature, kSignature + 8, png.begin()) ||
+      !std::equal(png.begin() + 12, png.begin() + 16, "IHDR"))
+    return false;
+  auto be32 = [&](size_t at) {
+    return (uint32_t{png[at]} << 24) | (uint32_t{png[at + 1]} << 16) | (uint32_t{png[at + 2]} << 8) | png[at + 3];
+  };
+  const uint32_t w = be32(16), h = be32(20);
+  if (w == 0 || h == 0 || w > 0xFFFF || h > 0xFFFF) return false;
+  *width = static_cast<uint16_t>(w);
+  *height = static_cast<uint16_t>(h);
+  return true;
+}
+
+std::vector<uint8_t> DesignFile(const Design& d, const LabelType& type, const Picture& picture) {
+  // The picture's data as the program keeps an embedded picture: one zlib
+  // stream (at the best compression, the same bytes on every run).
+  uLongf packedSize = compressBound(static_cast<uLong>(picture.png.size()));
+  Bytes packed(packedSize);
+  if (compress2(packed.data(), &packedSize, picture.png.data(), static_cast<uLong>(picture.png.size()), 9) != Z_OK)
+    return {};
+  packed.resize(packedSize);
   Tables t;
   // Entry 0 of each table: the body face at 12 points in black, left.
   t.CharFormat(t.Face(d.bodyFace), 12, false, 0x000000);
@@ -184,19 +253,20 @@ std::vector<uint8_t> DesignFile(const Design& d, const LabelType& type) {
     U16(b, v);
   Str(b, d.name);
   U32(b, 0);
-  // The fields: plain texts with their defaults; the contents field takes
-  // the playlist.
-  const std::u16string* defaults[kFieldCount] = {&d.title, &d.artist, &d.contents};
-  const char16_t* names[kFieldCount] = {u"Title", u"Artist", u"Contents"};
-  const char16_t* seconds[kFieldCount] = {u"Headline", u"Subtitle", u"Playlist"};
+  // The fields: plain texts with their defaults (the contents field takes
+  // the playlist), then the picture (kind 4, whose default is the picture
+  // its parts show).
+  const std::u16string* defaults[kFieldCount] = {&d.title, &d.artist, &d.contents, nullptr};
+  const char16_t* names[kFieldCount] = {u"Title", u"Artist", u"Contents", u"Picture"};
+  const char16_t* seconds[kFieldCount] = {u"Headline", u"Subtitle", u"Playlist", u"Photo"};
   for (int f = 0; f < kFieldCount; ++f) {
-    U16(b, 2);
+    U16(b, defaults[f] ? 2 : 4);
     U16(b, 0);
-    Str(b, *defaults[f]);
+    if (defaults[f]) Str(b, *defaults[f]);
     Str(b, names[f]);
     Str(b, seconds[f]);
   }
-  for (const Layout& layout : type.layouts) WriteLayout(b, t, d, type, layout);
+  for (const Layout& layout : type.layouts) WriteLayout(b, t, d, type, layout, picture, packed);
 
   std::vector<Section> sections{designfixture::Version(8, 95)};
   if (d.playlistKind) {

@@ -7,6 +7,9 @@
 //                                block names (summer.dst)
 //   kvproject make-mailing FILE  writes the mailing sample and, beside it,
 //                                its merge source (FILE with .csv)
+//   kvproject make-party FILE    writes the party sample, made from the
+//                                shipped "Birthday" design, and, beside it,
+//                                its playlist file (party.plv)
 //   kvproject FILE [SAVED]       opens FILE, lists it and, when SAVED is
 //                                given, saves it as SAVED (never over FILE)
 //   kvproject playlist FILE LIST SAVED
@@ -30,6 +33,7 @@
 #include "gxwin/gxres.h"
 #include "doc/objnames.h"
 #include "kvos/utf.h"
+#include "party.h"
 #include "sampleproject.h"
 #include "data/playlist.h"
 #include "store/docread.h"
@@ -103,14 +107,17 @@ const kvcli::Tool kTool = {
     "usage: kvproject FILE [SAVED]\n"
     "       kvproject make FILE\n"
     "       kvproject make-mailing FILE\n"
+    "       kvproject make-party FILE\n"
     "       kvproject playlist FILE LIST SAVED\n"
     "       kvproject bundle OUT FILE...\n"
     "Opens the project FILE and lists its layouts, designs and objects; with SAVED, saves it\n"
     "again as SAVED (never over FILE). \"make\" writes the sample project to FILE and the\n"
     "adaptive design its disc block names (summer.dst) beside it;\n"
     "\"make-mailing\" writes the mailing sample to FILE and its merge source beside it\n"
-    "(FILE with .csv for .kvd). \"bundle\" writes the projects FILE... as one document bundle\n"
-    "OUT, which the designer's Open takes apart again. \"playlist\" reads the playlist file\n"
+    "(FILE with .csv for .kvd). \"make-party\" writes the party sample, made from the shipped\n"
+    "\"Birthday\" design, to FILE and its playlist file party.plv beside it. \"bundle\" writes\n"
+    "the projects FILE... as one document bundle OUT, which the designer's Open takes apart\n"
+    "again. \"playlist\" reads the playlist file\n"
     "LIST into FILE's first playlist for its first design and saves the project as SAVED.\n"
     "  --               every argument after it is a file name\n"
     "  --help, --version\n",
@@ -181,7 +188,7 @@ int main(int argc, char** argv) {
   if (argc < 2 || argc > 3) return kvcli::Refuse(kTool, "bad arguments", nullptr);
   gxSetAppRes(gxRegisterResources(&gxres_kvl));
   winInstallStoreUi();
-  if (verb == "make" || verb == "make-mailing") {
+  if (verb == "make" || verb == "make-mailing" || verb == "make-party") {
     if (argc != 3) return kvcli::Refuse(kTool, (verb + " needs a FILE").c_str(), nullptr);
     // The sample is made in the target's folder under its own name.
     std::string target = argv[2];
@@ -192,6 +199,16 @@ int main(int argc, char** argv) {
         return 1;
       }
       target = target.substr(slash + 1);
+    }
+    if (verb == "make-party") {
+      const std::string why = party::WriteParty(target);
+      if (!why.empty()) {
+        std::fprintf(stderr, "kvproject: the party sample could not be written: %s\n", why.c_str());
+        return 1;
+      }
+      const std::string folder = slash == std::string::npos ? "" : std::string(argv[2]).substr(0, slash + 1);
+      std::printf("wrote %s and %s%s\n", argv[2], folder.c_str(), party::kPlaylistFile);
+      return 0;
     }
     if (verb == "make") {
       if (!sampleproject::WriteSample(kvos::ToUtf16(target).c_str())) {
