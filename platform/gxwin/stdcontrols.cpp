@@ -9,6 +9,7 @@
 #include "gxwin/controlpaint.h"
 #include "gxwin/gdi.h"
 #include "gxwin/keys.h"
+#include "gxwin/listbox.h"
 #include "gxwin/progress.h"
 #include "gxwin/statictext.h"
 #include "gxwin/windialog.h"
@@ -397,6 +398,7 @@ BOOL gxDialogKey(HWND dialog, uint32_t message, WPARAM key) {
 
 BOOL gxRegisterStandardControls() {
   gxRegisterProgressClasses();
+  gxRegisterListControls();
   if (gxClassExists(kButtonClass)) return 1;
   GXWNDCLASS c{};
   c.proc = ButtonProc;
