@@ -7,9 +7,12 @@
 #include <vector>
 
 #include "gxwin/controlpaint.h"
+#include "gxwin/edit.h"
 #include "gxwin/gdi.h"
 #include "gxwin/keys.h"
 #include "gxwin/listbox.h"
+#include "gxwin/spin.h"
+#include "gxwin/trackbar.h"
 #include "gxwin/progress.h"
 #include "gxwin/statictext.h"
 #include "gxwin/windialog.h"
@@ -399,6 +402,9 @@ BOOL gxDialogKey(HWND dialog, uint32_t message, WPARAM key) {
 BOOL gxRegisterStandardControls() {
   gxRegisterProgressClasses();
   gxRegisterListControls();
+  gxRegisterSpinClass();
+  gxRegisterEditClass();
+  gxRegisterTrackbarClasses();
   if (gxClassExists(kButtonClass)) return 1;
   GXWNDCLASS c{};
   c.proc = ButtonProc;
