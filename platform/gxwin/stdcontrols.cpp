@@ -15,6 +15,7 @@
 #include "gxwin/trackbar.h"
 #include "gxwin/progress.h"
 #include "gxwin/statictext.h"
+#include "gxwin/tabctl.h"
 #include "gxwin/windialog.h"
 #include "internal.h"
 
@@ -404,6 +405,7 @@ BOOL gxRegisterStandardControls() {
   gxRegisterListControls();
   gxRegisterSpinClass();
   gxRegisterEditClass();
+  gxRegisterTabControlClass();
   gxRegisterTrackbarClasses();
   if (gxClassExists(kButtonClass)) return 1;
   GXWNDCLASS c{};
