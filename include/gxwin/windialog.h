@@ -61,6 +61,9 @@ enum : int32_t { GX_DWL_USER = 0, GX_DWL_MSGRESULT = 1 };
 // when the module has no such template or a window cannot be made.
 GXAPI HWND gxCreateDialogParam(HINSTANCE module, uint32_t id, HWND parent, WNDPROC proc, LPARAM value,
                                uint32_t style = 0);
+// The same from a template of the caller's (it need not outlive the call).
+GXAPI HWND gxCreateDialogIndirect(HINSTANCE module, const GXDLGTEMPLATE* dialogTemplate, HWND parent, WNDPROC proc,
+                                  LPARAM value, uint32_t style = 0);
 // Whether a window is a dialog made by gxCreateDialogParam.
 GXAPI BOOL gxIsDialogWindow(HWND window);
 
@@ -82,9 +85,10 @@ GXAPI BOOL gxIsDialogWindow(HWND window);
 // on its thread) hides the dialog and ends its loop with `result`; called
 // before the loop starts (in WM_INITDIALOG) it ends the loop at once. 0
 // for a window that is no dialog.
-// gxDialogBox makes the dialog of template `id` (gxCreateDialogParam),
-// runs it modal under `owner` and destroys it: the result, -1 when it
-// could not be made.
+// gxDialogBox makes the dialog of template `id` (gxCreateDialogParam) as a
+// window of its own (no parent: a top-level on the desktop), centred on
+// `owner` (on the screen without one), runs it modal under `owner` and
+// destroys it: the result, -1 when it could not be made.
 GXAPI intptr_t gxRunModalDialog(HWND dialog, HWND owner);
 GXAPI BOOL gxEndDialog(HWND dialog, intptr_t result);
 GXAPI intptr_t gxDialogBox(HINSTANCE module, uint32_t id, HWND owner, WNDPROC proc, LPARAM value);

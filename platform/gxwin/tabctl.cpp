@@ -43,6 +43,7 @@ int32_t LabelWidth(const std::u16string& label) {
   if (shown.empty()) return 0;
   HDC dc = gxGetDIBDC(1, 1);
   if (!dc) return 0;
+  gxSetMapMode(dc, GX_MM_TEXT);  // pixels, as a window's paint context has them
   int32_t width = 0;
   if (HFONT font = gxCreateUIFont(dc)) {
     HFONT old = gxSelectFont(dc, font);

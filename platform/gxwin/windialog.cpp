@@ -2,6 +2,7 @@
 // in stdcontrols.cpp).
 #include "gxwin/windialog.h"
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 
@@ -92,8 +93,12 @@ BOOL gxIsDialogWindow(HWND window) {
 }
 
 HWND gxCreateDialogParam(HINSTANCE module, uint32_t id, HWND parent, WNDPROC proc, LPARAM value, uint32_t style) {
-  const GXDLGTEMPLATE* t = gxFindDialogTemplate(module, id);
-  if (!t || !RegisterDialogClass()) return HWND();
+  return gxCreateDialogIndirect(module, gxFindDialogTemplate(module, id), parent, proc, value, style);
+}
+
+HWND gxCreateDialogIndirect(HINSTANCE module, const GXDLGTEMPLATE* t, HWND parent, WNDPROC proc, LPARAM value,
+                            uint32_t style) {
+  if (!t || t->count < 0 || (t->count > 0 && !t->controls) || !RegisterDialogClass()) return HWND();
   gxRegisterStandardControls();
   const RECT frame{0, 0, gxDialogUnitsX(t->width), gxDialogUnitsY(t->height)};
   HWND dialog = gxCreateWindow(kDialogClass, t->caption, style | WS_CLIPCHILDREN, &frame, parent, 0, module, nullptr);
@@ -194,8 +199,16 @@ intptr_t gxRunModalDialog(HWND dialog, HWND owner) {
 }
 
 intptr_t gxDialogBox(HINSTANCE module, uint32_t id, HWND owner, WNDPROC proc, LPARAM value) {
-  HWND dialog = gxCreateDialogParam(module, id, owner, proc, value, 0);
+  // A window of its own on the screen, centred on its owner (which is
+  // only disabled while it runs).
+  HWND dialog = gxCreateDialogParam(module, id, HWND(), proc, value, 0);
   if (!dialog) return -1;
+  RECT over{}, at{};
+  GetWindowRect(dialog, &at);
+  if (!(owner && gxGetScreenRect(owner, &over))) gxGetDisplayRect(HWND(), nullptr, &over);
+  const int32_t w = at.right - at.left, h = at.bottom - at.top;
+  MoveWindow(dialog, std::max<int32_t>(over.left + (over.right - over.left - w) / 2, 0),
+             std::max<int32_t>(over.top + (over.bottom - over.top - h) / 2, 0), w, h, 0);
   const intptr_t result = gxRunModalDialog(dialog, owner);
   if (IsWindow(dialog)) DestroyWindow(dialog);
   return result;
