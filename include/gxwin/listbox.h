@@ -33,11 +33,15 @@
 // below it (above it when the screen has no room below), drawn as a list
 // box; the pointer moving over the list and the arrows track an entry, and
 // a click on an entry, Enter, F4 or Alt+Up takes it; Escape, a click
-// outside the list or the focus going elsewhere closes it without a choice.
+// outside the list or the focus going to another control closes it without
+// a choice (the focus going to no window, as the desktop activates the
+// list's own window, keeps it open).
 // Closed, the arrows, Page keys, Home, End, typed characters and the wheel
 // change the choice at once. The owner hears CBN_DROPDOWN as the list
-// opens, CBN_SELCHANGE when a user changed the choice, CBN_SELENDOK or
-// CBN_SELENDCANCEL as the list closes and then CBN_CLOSEUP. Every kind
+// opens; as it closes CBN_SELENDOK (a choice taken) or CBN_SELENDCANCEL,
+// then CBN_CLOSEUP, then CBN_SELCHANGE when the choice changed, each with
+// the list already gone; CBN_SELCHANGE alone for a change made closed
+// (messages change the choice silently). Every kind
 // (CBS_SIMPLE, CBS_DROPDOWN, CBS_DROPDOWNLIST) works as a drop-down list:
 // its field is not typed into.
 #pragma once

@@ -971,8 +971,10 @@ LRESULT ComboProc(HWND w, uint32_t message, WPARAM wParam, LPARAM lParam) {
       Repaint(w);
       return 0;
     case WM_KILLFOCUS:
-      // The focus going to the open list itself keeps it open.
-      if (c->popup && static_cast<uint32_t>(wParam) != c->popup.id) CloseList(w, *c, false);
+      // The focus going to another control closes the list; going to the
+      // open list itself, or to no window of ours (the desktop moving its
+      // activation to the list's own window), keeps it open.
+      if (c->popup && wParam && static_cast<uint32_t>(wParam) != c->popup.id) CloseList(w, *c, false);
       Repaint(w);
       return 0;
     case WM_LBUTTONDOWN:
@@ -1082,7 +1084,7 @@ LRESULT PopupProc(HWND popup, uint32_t message, WPARAM wParam, LPARAM lParam) {
     case WM_CHAR:
       return SendMessage(w, message, wParam, lParam);
     case WM_KILLFOCUS:
-      if (static_cast<uint32_t>(wParam) != w.id) CloseList(w, *c, false);
+      if (wParam && static_cast<uint32_t>(wParam) != w.id) CloseList(w, *c, false);
       return 0;
     default:
       return DefWindowProc(popup, message, wParam, lParam);

@@ -467,6 +467,8 @@ TEST_F(Lists, AComboBoxByKeysTheWheelAndClicksOutside) {
   EXPECT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), 7);
   SendMessage(combo, WM_KEYDOWN, kF4, 0);
   ASSERT_TRUE(gxComboDroppedList(combo));
+  SendMessage(combo, WM_KILLFOCUS, 0, 0);  // the desktop activating the list's window
+  EXPECT_TRUE(gxComboDroppedList(combo));
   SetFocus(Item(kFruit));
   EXPECT_FALSE(gxComboDroppedList(combo));
   // A disabled combo box opens for nothing.
