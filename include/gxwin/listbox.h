@@ -149,6 +149,24 @@ enum : uint16_t {
   CBN_SELENDCANCEL = 10,
 };
 
+// Columns (ours): a list box given columns shows a row of headings (raised
+// faces GX_LIST_HEADER_HEIGHT tall, each over its column) above its rows,
+// and each entry's text split at tabs, one cell a column, each cut to its
+// column (the last one to the rest of the row); typed letters find the
+// entry by the start of its text, its first cell. A width is in pixels, or
+// negative in average characters of the UI font (-4: four characters).
+// GX_LBM_SETCOLUMNS: lParam a GXLISTCOLUMNS (copied; null or no columns:
+// none again); 1, or 0 for more than GX_LIST_MAX_COLUMNS columns or a
+// missing table. GX_LBM_GETCOLUMNWIDTH: wParam the column; its width in
+// pixels, -1 for no such column.
+struct GXLISTCOLUMNS {
+  int32_t count;
+  const char16_t* const* headings;
+  const int32_t* widths;
+};
+enum : uint32_t { GX_LBM_SETCOLUMNS = 0x0400 + 1480, GX_LBM_GETCOLUMNWIDTH = 0x0400 + 1481 };
+enum : int32_t { GX_LIST_HEADER_HEIGHT = 20, GX_LIST_MAX_COLUMNS = 64 };
+
 // Registers "LISTBOX" and "COMBOBOX" (again harmlessly). 1.
 GXAPI BOOL gxRegisterListControls();
 // The open list of a combo box (a top-level window), none while closed or

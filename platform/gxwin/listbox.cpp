@@ -252,11 +252,29 @@ void DrawByOwner(const OwnerDraw& od, HDC dc, const RECT& cell, int32_t index, u
   SendMessage(owner, WM_DRAWITEM, static_cast<WPARAM>(d.CtlID), reinterpret_cast<LPARAM>(&d));
 }
 
+// A row's text in columns: its cells, split at tabs, each in its column
+// (the last cell keeps what is left of the row).
+void ColumnText(HDC dc, const RECT& cell, const std::u16string& text, const std::vector<int32_t>& columns,
+                COLORREF ink) {
+  int32_t x = cell.left;
+  size_t from = 0;
+  for (size_t c = 0; c < columns.size() && x < cell.right; ++c) {
+    const size_t tab = text.find(u'\t', from);
+    const std::u16string part = text.substr(from, tab == std::u16string::npos ? std::u16string::npos : tab - from);
+    const int32_t right = c + 1 == columns.size() ? cell.right : std::min(cell.right, x + columns[c]);
+    CellText(dc, RECT{x, cell.top, right - 2, cell.bottom}, part, ink);
+    if (tab == std::u16string::npos) break;
+    from = tab + 1;
+    x += columns[c];
+  }
+}
+
 // The rows of a list inside `area`: from m.top down; an entry shows chosen
 // when it is (highlight -2) or when it is the entry `highlight`; the caret
-// entry gets the focus rectangle when `focused`.
+// entry gets the focus rectangle when `focused`. With columns (their
+// widths in pixels) each row's cells stand in them.
 void PaintRows(HDC dc, const Model& m, const RECT& area, int32_t highlight, bool focused, bool enabled,
-               const OwnerDraw& od) {
+               const OwnerDraw& od, const std::vector<int32_t>* columns = nullptr) {
   Fill(dc, area, gxGetSysColor(enabled ? GX_COLOR_WINDOW : GX_COLOR_BTNFACE));
   for (int32_t i = m.top, y = area.top; i < Count(m) && y < area.bottom; ++i, y += m.rowHeight) {
     const Entry& e = m.entries[static_cast<size_t>(i)];
@@ -273,7 +291,8 @@ void PaintRows(HDC dc, const Model& m, const RECT& area, int32_t highlight, bool
     const COLORREF ink = !enabled ? gxGetSysColor(GX_COLOR_GRAYTEXT)
                          : chosen ? gxGetSysColor(GX_COLOR_HIGHLIGHTTEXT)
                                   : gxGetSysColor(GX_COLOR_WINDOWTEXT);
-    CellText(dc, cell, e.text, ink);
+    if (columns && !columns->empty()) ColumnText(dc, cell, e.text, *columns, ink);
+    else CellText(dc, cell, e.text, ink);
     if (caret) gxDrawFocusRect(dc, &cell);
   }
 }
@@ -364,15 +383,40 @@ struct ListBox {
   Model m;
   Choice choice = Choice::Single;
   bool tracking = false;  // the left button is held
+  std::vector<std::u16string> headings;  // columns, when it has them
+  std::vector<int32_t> widths;           // in pixels
 };
 
 ListBox* ListOf(HWND w) { return reinterpret_cast<ListBox*>(gxGetWindowData(w, 0)); }
 
+// Where the rows go: inside the edge, below the headings when there are
+// columns.
 RECT ListArea(HWND w) {
   RECT r{};
   GetClientRect(w, &r);
-  return RECT{r.left + kEdge, r.top + kEdge, std::max(r.right - kEdge, r.left + kEdge),
-              std::max(r.bottom - kEdge, r.top + kEdge)};
+  const ListBox* l = ListOf(w);
+  const int32_t header = l && !l->headings.empty() ? int32_t{GX_LIST_HEADER_HEIGHT} : 0;
+  return RECT{r.left + kEdge, std::min(r.top + kEdge + header, std::max(r.bottom - kEdge, r.top + kEdge)),
+              std::max(r.right - kEdge, r.left + kEdge), std::max(r.bottom - kEdge, r.top + kEdge)};
+}
+
+// A column width as given: pixels, or (negative) average characters of
+// the UI font.
+int32_t ColumnPixels(int32_t given) {
+  if (given >= 0) return std::min(given, 32767);
+  int32_t average = GX_UI_FONT_HEIGHT / 2;
+  if (HDC dc = gxGetDIBDC(1, 1)) {
+    gxSetMapMode(dc, GX_MM_TEXT);
+    if (HFONT font = gxCreateUIFont(dc)) {
+      HFONT old = gxSelectFont(dc, font);
+      GXTEXTMETRIC tm{};
+      if (gxGetTextMetric(dc, &tm) && tm.aveWidth > 0) average = tm.aveWidth;
+      gxSelectFont(dc, old);
+      gxDeleteFont(font);
+    }
+    gxDeleteDC(dc);
+  }
+  return static_cast<int32_t>(std::min<int64_t>(-static_cast<int64_t>(given) * average, 32767));
 }
 
 int32_t ListRows(HWND w, const ListBox& l) { return RowsIn(ListArea(w), l.m.rowHeight); }
@@ -495,7 +539,24 @@ void PaintList(HWND w, ListBox& l) {
   const bool enabled = IsWindowEnabled(w) != 0;
   Sunken(dc, r);
   const OwnerDraw od{w, (gxw::WindowStyle(w) & LBS_OWNERDRAWFIXED) ? uint32_t{ODT_LISTBOX} : 0u};
-  PaintRows(dc, l.m, ListArea(w), -2, GetFocus() == w, enabled, od);
+  const RECT area = ListArea(w);
+  PaintRows(dc, l.m, area, -2, GetFocus() == w, enabled, od, &l.widths);
+  if (!l.headings.empty()) {
+    // The headings: a raised face each, over its column; the face on to
+    // the right past the last.
+    const RECT row{area.left, r.top + kEdge, area.right, area.top};
+    Fill(dc, row, gxGetSysColor(GX_COLOR_BTNFACE));
+    int32_t x = row.left;
+    for (size_t c = 0; c < l.headings.size() && x < row.right; ++c) {
+      const RECT cell{x, row.top, std::min(x + l.widths[c], row.right), row.bottom};
+      gxDrawPushButton(dc, &cell, u"", enabled ? 0u : uint32_t{GX_CTLS_DISABLED});
+      const RECT label{cell.left + 4, cell.top + 1, cell.right - 4, cell.bottom - 1};
+      if (label.right > label.left)
+        gxDrawControlLabel(dc, &label, l.headings[c].c_str(), GX_LABEL_LEFT,
+                           GX_CTLS_NOPREFIX | (enabled ? 0u : uint32_t{GX_CTLS_DISABLED}));
+      x += l.widths[c];
+    }
+  }
   EndPaint(w, &ps);
 }
 
@@ -548,6 +609,22 @@ LRESULT ListMessage(HWND w, ListBox& l, uint32_t message, WPARAM wParam, LPARAM 
         if (l.m.entries[static_cast<size_t>(i)].chosen) out[n++] = i;
       return n;
     }
+    case GX_LBM_SETCOLUMNS: {
+      const auto* cols = reinterpret_cast<const GXLISTCOLUMNS*>(lParam);
+      if (cols && (cols->count < 0 || cols->count > GX_LIST_MAX_COLUMNS || (cols->count > 0 && (!cols->headings || !cols->widths))))
+        return 0;
+      l.headings.clear();
+      l.widths.clear();
+      for (int32_t c = 0; cols && c < cols->count; ++c) {
+        l.headings.push_back(TextOf(reinterpret_cast<LPARAM>(cols->headings[c] ? cols->headings[c] : u"")));
+        l.widths.push_back(ColumnPixels(cols->widths[c]));
+      }
+      ShowEntry(l.m, l.m.caret, ListRows(w, l));
+      ListChanged(w, l);
+      return 1;
+    }
+    case GX_LBM_GETCOLUMNWIDTH:
+      return index >= 0 && index < static_cast<intptr_t>(l.widths.size()) ? l.widths[static_cast<size_t>(index)] : -1;
     case LB_GETTOPINDEX:
       return l.m.top;
     case LB_SETTOPINDEX:

@@ -517,4 +517,47 @@ TEST_F(Lists, AnOwnerDrawnComboBoxDrawsItsFieldAndRowsByItsOwner) {
   gxDeleteDC(dc);
 }
 
+TEST_F(Lists, AListWithColumnsShowsHeadingsAndOneCellAColumn) {
+  const RECT at{10, 10, 250, 120};
+  HWND list = gxCreateWindow(u"LISTBOX", u"", WS_CHILD | WS_VISIBLE | LBS_NOTIFY, &at, dialog_, 98, gxSysRes(), nullptr);
+  ASSERT_TRUE(list);
+  const char16_t* const headings[] = {u"Artist", u"Title", u"Time"};
+  const int32_t widths[] = {60, -10, 40};  // the middle one ten average characters of the test face
+  const GXLISTCOLUMNS columns{3, headings, widths};
+  EXPECT_EQ(SendMessage(list, GX_LBM_SETCOLUMNS, 0, reinterpret_cast<LPARAM>(&columns)), 1);
+  EXPECT_EQ(SendMessage(list, GX_LBM_GETCOLUMNWIDTH, 1, 0), 10 * 6);
+  EXPECT_EQ(SendMessage(list, GX_LBM_GETCOLUMNWIDTH, 3, 0), -1);
+  // The first cell is wider than its column: it is cut there.
+  SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"Annabel Lee and the Ravens\tBlue Sky\t3:10"));
+  SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"Bo\tNight\t4:02"));
+  HDC dc = Paint(list);
+  const COLORREF ink = gxGetSysColor(GX_COLOR_WINDOWTEXT), face = gxGetSysColor(GX_COLOR_BTNFACE);
+  auto inked = [&](int32_t left, int32_t right, int32_t top, int32_t bottom) { return Count(dc, RECT{left, top, right, bottom}, ink); };
+  const int32_t rowsTop = 2 + GX_LIST_HEADER_HEIGHT, edges[] = {2, 62, 122, 162};
+  for (int32_t c = 0; c < 3; ++c) {
+    // Each heading inked over its column, on the face.
+    EXPECT_GT(inked(edges[c] + 2, edges[c + 1] - 2, 2, rowsTop), 0) << c;
+    EXPECT_EQ(gxGetPixel(dc, edges[c] + 3, 4) & 0xFFFFFF, face) << c;
+    // Each cell of the first row inked in its column.
+    EXPECT_GT(inked(edges[c], edges[c + 1], rowsTop, rowsTop + GX_LIST_ROW_HEIGHT), 0) << c;
+  }
+  // The cut cell leaves the two pixels before the next column bare.
+  EXPECT_EQ(inked(edges[1] - 2, edges[1], rowsTop, rowsTop + GX_LIST_ROW_HEIGHT), 0);
+  gxDeleteDC(dc);
+  // The rows start under the headings: a press on the headings chooses
+  // nothing, one on the second row chooses it.
+  SendMessage(list, WM_LBUTTONDOWN, 1, At(20, 10));
+  SendMessage(list, WM_LBUTTONUP, 0, At(20, 10));
+  EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), LB_ERR);
+  SendMessage(list, WM_LBUTTONDOWN, 1, At(20, rowsTop + GX_LIST_ROW_HEIGHT + 4));
+  SendMessage(list, WM_LBUTTONUP, 0, At(20, rowsTop + GX_LIST_ROW_HEIGHT + 4));
+  EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), 1);
+  // Too many columns or a missing table are refused; none again is taken.
+  const GXLISTCOLUMNS bad{GX_LIST_MAX_COLUMNS + 1, headings, widths}, missing{2, nullptr, widths};
+  EXPECT_EQ(SendMessage(list, GX_LBM_SETCOLUMNS, 0, reinterpret_cast<LPARAM>(&bad)), 0);
+  EXPECT_EQ(SendMessage(list, GX_LBM_SETCOLUMNS, 0, reinterpret_cast<LPARAM>(&missing)), 0);
+  EXPECT_EQ(SendMessage(list, GX_LBM_SETCOLUMNS, 0, 0), 1);
+  EXPECT_EQ(SendMessage(list, GX_LBM_GETCOLUMNWIDTH, 0, 0), -1);
+}
+
 }  // namespace
