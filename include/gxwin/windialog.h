@@ -68,8 +68,9 @@ GXAPI HWND gxCreateDialogIndirect(HINSTANCE module, const GXDLGTEMPLATE* dialogT
 GXAPI BOOL gxIsDialogWindow(HWND window);
 
 // Modal dialogs. gxRunModalDialog shows a dialog and runs the thread's
-// message loop, nested, until gxEndDialog ends it: the owner (when given
-// and enabled) is disabled meanwhile and enabled again after, and every
+// message loop, nested, until gxEndDialog ends it: the owner (the top-level
+// window the one given lies in, when given and enabled) is disabled
+// meanwhile and enabled again after, and every
 // message of the thread is dispatched inside, the paints, timers and
 // posted input of every window among them; the idle procedure runs when
 // nothing waits. A command that opens another modal dialog runs its own

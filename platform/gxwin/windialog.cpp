@@ -145,8 +145,11 @@ intptr_t gxRunModalDialog(HWND dialog, HWND owner) {
     if (m.ended) *result = m.result;
     return m.ended;
   };
-  // A dialog run from another modal one leaves that one's owner as it
-  // found it: only an owner this loop disabled is enabled again.
+  // The owner is the top-level window the given one lies in (a view's
+  // dialog disables the whole frame). A dialog run from another modal one
+  // leaves that one's owner as it found it: only an owner this loop
+  // disabled is enabled again.
+  while (owner && GetParent(owner)) owner = GetParent(owner);
   const bool ownerWasEnabled = owner && IsWindow(owner) && IsWindowEnabled(owner);
   if (ownerWasEnabled) EnableWindow(owner, 0);
   intptr_t result = IDCANCEL;

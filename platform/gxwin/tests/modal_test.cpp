@@ -187,6 +187,13 @@ LRESULT EndsAtOnce(HWND dialog, uint32_t message, WPARAM, LPARAM) {
   return 0;
 }
 LRESULT Silent(HWND, uint32_t, WPARAM, LPARAM) { return 0; }
+LRESULT LooksAtTheOwner(HWND dialog, uint32_t message, WPARAM, LPARAM) {
+  if (message != WM_TIMER) return 0;
+  KillTimer(dialog, kGoTimer);
+  g_run->ownerEnabledInside = IsWindowEnabled(g_run->owner) != 0;
+  gxEndDialog(dialog, 5);
+  return 1;
+}
 
 TEST_F(Modal, EndedBeforeItRunsOrWithNothingLeftToHappen) {
   EXPECT_EQ(gxDialogBox(gxSysRes(), kQuietId, run_.owner, EndsAtOnce, 0), 42);
@@ -204,6 +211,17 @@ TEST_F(Modal, EndedBeforeItRunsOrWithNothingLeftToHappen) {
   EXPECT_EQ(gxDialogBox(gxSysRes(), kQuietId, run_.owner, EndsAtOnce, 0), 42);
   EXPECT_FALSE(IsWindowEnabled(run_.owner));
   EXPECT_EQ(gxRunModalDialog(run_.owner, HWND()), -1);
+  // Run from a control of a window, the window it lies in is disabled.
+  EnableWindow(run_.owner, 1);
+  const RECT r{0, 0, 50, 20};
+  HWND inside = gxCreateWindow(u"ModalOwner", u"", WS_CHILD | WS_VISIBLE, &r, run_.owner, 5, nullptr, nullptr);
+  HWND dialog = gxCreateDialogParam(gxSysRes(), kQuietId, HWND(), LooksAtTheOwner, 0);
+  SetTimer(dialog, kGoTimer, 10, nullptr);
+  EXPECT_EQ(gxRunModalDialog(dialog, inside), 5);
+  DestroyWindow(dialog);
+  EXPECT_FALSE(run_.ownerEnabledInside);
+  EXPECT_TRUE(IsWindowEnabled(run_.owner));
+  EXPECT_TRUE(IsWindowEnabled(inside));
   EXPECT_FALSE(gxEndDialog(run_.owner, 1));
   EXPECT_EQ(gxDialogBox(gxSysRes(), 1, run_.owner, Silent, 0), -1);
 }
