@@ -44,11 +44,10 @@ GXAPI int32_t gxDialogUnitsX(int32_t units);
 GXAPI int32_t gxDialogUnitsY(int32_t units);
 
 // The loop of a modal dialog made of windows pumps with gxDispatch mode 5,
-// which headless works as mode 3: a headless dialog has no user whose input
+// which here works as mode 3: a headless dialog has no user whose input
 // could still arrive, so when nothing is pending its loop takes the next
-// scripted act or ends. On the desktop mode 5 waits for the next message
-// as mode 1 does (the user is there to answer), running the idle
-// procedure while it waits.
+// scripted act or ends. (gxRunModalDialog below is the loop that waits for
+// its user on the desktop.)
 
 // Window slots of a dialog window: the caller's value (the dialog
 // procedure keeps its object there) and the result a handler leaves for

@@ -1056,12 +1056,6 @@ int32_t TakeWindowDialogStep(uint32_t id, GXDLGSCRIPTACTION* actions, int32_t ca
   Step step;
   if (!TakeStep("dialog", id, &step, own)) {
     if (own) return 0;  // nobody needs to answer such a dialog
-    if (gxw::OnDisplay()) {
-      // On the desktop its user answers it: no answer is given for them.
-      if (answer) *answer = -1;
-      gxw::TraceLine("dialog " + std::to_string(id) + ": the user answers");
-      return 0;
-    }
     CountUnscripted();
     gxw::TraceLine("dialog " + std::to_string(id) + " -> OK (default)");
     return 0;

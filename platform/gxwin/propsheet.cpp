@@ -16,13 +16,8 @@
 #include "gxwin/dlgscript.h"
 #include "gxwin/progress.h"
 #include "gxwin/tabctl.h"
-#include "driver.h"
 #include "internal.h"
 #include "kvos/msgqueue.h"
-
-namespace gxw {
-GXIDLEPROC CurrentIdle();
-}
 
 namespace {
 
@@ -277,9 +272,7 @@ bool ActOnASheet() {
     if (button) SendMessage(button, BM_CLICK, 0, 0);
     return true;
   }
-  // On the desktop its user answers an unscripted sheet; headless nobody
-  // is there to answer a sheet that stays open.
-  if (gxw::OnDisplay()) return false;
+  // Nobody is there to answer a sheet that stays open.
   gxw::TraceLine("property sheet -> Cancel (nothing left to do)");
   End(s, 0);
   return true;
@@ -389,21 +382,6 @@ BOOL GetMessage(MSG* msg, HWND, uint32_t, uint32_t) {
       return 1;
     }
     if (ActOnASheet()) continue;
-    if (gxw::OnDisplay()) {
-      // The user's input is still to come: wait for it, the idle
-      // procedure running meanwhile.
-      GXIDLEPROC idle = gxw::CurrentIdle();
-      const kvos::WaitResult got = kvos::GetMessage(&m, idle != nullptr);
-      if (got == kvos::WaitResult::Idle) {
-        if (idle) idle();
-        continue;
-      }
-      if (got == kvos::WaitResult::Message) {
-        *msg = MSG{HWND(m.hwnd), m.message, m.wParam, m.lParam, m.time};
-        return 1;
-      }
-      if (got == kvos::WaitResult::Quit) kvos::PostQuit(static_cast<int32_t>(m.wParam));
-    }
     *msg = MSG{HWND(), WM_QUIT, 0, 0, 0};
     return 0;
   }

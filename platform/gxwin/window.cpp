@@ -1113,9 +1113,7 @@ BOOL gxCheckKey(HWND) {
 int32_t gxDispatch(HWND, int32_t mode, int32_t, HWND) {
   gxw::EnsureDispatcher();
   kvos::Msg m;
-  // Mode 5, a modal dialog's pump, waits for its user on the desktop;
-  // headless nobody is there, so it takes only what is pending.
-  if (mode == 3 || (mode == 5 && !gxw::OnDisplay())) {
+  if (mode == 3 || mode == 5) {
     if (!kvos::PeekMessage(&m, true)) return 0;
     if (m.message == WM_QUIT) {
       // The main loop must still see it.
