@@ -437,6 +437,39 @@ if check(built.returncode == 0, "the suite's own X client builds", built.stderr[
         print(read(proc.errors).decode("utf-8", "replace")[-2000:])
 
 
+# An unscripted message box is a window of its own: closing an edited
+# document asks the save question over the frame, the keyboard answers it
+# (Alt+Y: Yes) and the designer ends, the document saved.
+proc, doc, env = start("question")
+original = read(doc)
+window, size = frame_window(proc)
+if check(window is not None, "a session without answers shows its frame"):
+    drag(window, (750, 282), (790, 322))
+    xdo("mousemove", "--window", window, 760, 362)
+    xdo("click", "--repeat", 2, "--delay", 80, 1)
+    xdo("type", "--delay", 60, "xyz")
+    time.sleep(0.5)
+    ask_to_close(int(window))
+    box, end = None, time.time() + 30
+    while box is None and time.time() < end and proc.poll() is None:
+        for w in xdo("search", "--onlyvisible", "--pid", proc.pid).stdout.split():
+            width, height = geometry(w)
+            if w != window and 100 < width < 600 and 40 < height < 400:
+                box = w
+        time.sleep(0.3)
+    if check(box is not None, "the save question shows as a window of its own"):
+        xdo("mousemove", "--window", box, 8, 8)
+        xdo("click", 1)
+        time.sleep(0.3)
+        xdo("key", "alt+y")
+    code = wait_exit(proc, 60)
+    err = open(proc.errors, "rb").read().decode("utf-8", "replace")
+    check(code == 0, "answered by the keyboard, the designer ends", "exit %r: %s" % (code, err[-800:]))
+    saved = read(doc)
+    check(saved != original and saved[:4] == original[:4], "answered Yes, the edited document is saved")
+else:
+    proc.kill()
+
 # The frame stands where the settings keep it. The display going away
 # mid-session ends the designer at once, saying so, and leaves the document
 # as it was.

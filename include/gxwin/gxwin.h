@@ -637,7 +637,8 @@ GXAPI void gxSetKeyState(int32_t key, BOOL down);
 
 // Shows a message box; text and title are texts or string ids of the
 // current module. Returns the answer (IDOK, IDCANCEL, IDYES, IDNO, ...):
-// the scripted one, else the style's default button.
+// the scripted one; else on the desktop its user's, in the library's box
+// window (gxwin/msgbox.h); else (headless) the style's default button.
 GXAPI int32_t gxMessageBoxHelp(HWND owner, const char16_t* text, const char16_t* title, uint32_t style, uint32_t helpId);
 
 // One item of a data-driven dialog.

@@ -2,7 +2,9 @@
 //
 // A key press posted to a window (WM_KEYDOWN, or WM_SYSKEYDOWN while Alt is
 // held) is offered first to the accelerator table the frame has installed
-// (mnSetAccel): a shortcut of the table becomes the frame's command, sent
+// (mnSetAccel), unless the frame is disabled (a modal dialog or message box
+// runs over it: neither its menu bar nor its shortcuts take a key then):
+// a shortcut of the table becomes the frame's command, sent
 // as WM_COMMAND with the command in the low half of wParam and code 1 in
 // the high half, as a menu choice comes. A key no shortcut takes reaches
 // its window as the key press and then, for a window that asked for them

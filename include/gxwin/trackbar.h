@@ -23,7 +23,14 @@
 // range spread evenly over it; the thumb is GX_TRACKBAR_THUMB pixels long.
 // A maximum set below the minimum becomes the minimum (and a minimum above
 // the maximum raises it). A disabled slider ignores keys and the mouse.
-enum : int32_t { GX_TRACKBAR_INSET = 8, GX_TRACKBAR_THUMB = 10 };
+//
+// Drawn on the button face: the channel, a sunken groove
+// GX_TRACKBAR_CHANNEL pixels wide along the middle from one inset to the
+// other; the thumb, a raised button face GX_TRACKBAR_THUMB long and
+// GX_TRACKBAR_THUMB_WIDTH across (less when the slider is narrower),
+// centred on the position's place, shown held while dragged and flat
+// while disabled; a focus rectangle a pixel inside the edge while focused.
+enum : int32_t { GX_TRACKBAR_INSET = 8, GX_TRACKBAR_THUMB = 10, GX_TRACKBAR_CHANNEL = 4, GX_TRACKBAR_THUMB_WIDTH = 20 };
 
 enum : uint32_t {
   GX_TBM_GETPOS = 0x0400,

@@ -46,7 +46,8 @@ GXAPI int32_t gxDialogUnitsY(int32_t units);
 // The loop of a modal dialog made of windows pumps with gxDispatch mode 5,
 // which here works as mode 3: a headless dialog has no user whose input
 // could still arrive, so when nothing is pending its loop takes the next
-// scripted act or ends.
+// scripted act or ends. (gxRunModalDialog below is the loop that waits for
+// its user on the desktop.)
 
 // Window slots of a dialog window: the caller's value (the dialog
 // procedure keeps its object there) and the result a handler leaves for
@@ -59,8 +60,38 @@ enum : int32_t { GX_DWL_USER = 0, GX_DWL_MSGRESULT = 1 };
 // when the module has no such template or a window cannot be made.
 GXAPI HWND gxCreateDialogParam(HINSTANCE module, uint32_t id, HWND parent, WNDPROC proc, LPARAM value,
                                uint32_t style = 0);
+// The same from a template of the caller's (it need not outlive the call).
+GXAPI HWND gxCreateDialogIndirect(HINSTANCE module, const GXDLGTEMPLATE* dialogTemplate, HWND parent, WNDPROC proc,
+                                  LPARAM value, uint32_t style = 0);
 // Whether a window is a dialog made by gxCreateDialogParam.
 GXAPI BOOL gxIsDialogWindow(HWND window);
+
+// Modal dialogs. gxRunModalDialog shows a dialog and runs the thread's
+// message loop, nested, until gxEndDialog ends it: the owner (the top-level
+// window the one given lies in, when given and enabled) is disabled
+// meanwhile and enabled again after, and every
+// message of the thread is dispatched inside, the paints, timers and
+// posted input of every window among them; the idle procedure runs when
+// nothing waits. A command that opens another modal dialog runs its own
+// loop inside this one. The keyboard starts at the dialog's first tab
+// stop unless a control of the dialog already has the focus; the owner
+// takes it back at the end. The answer is the result given to gxEndDialog;
+// IDCANCEL when a quit request arrives (it stays for the main loop) or,
+// headless, when nothing could happen any more (no message, no timer but
+// the caret's, no idle work: nobody is there to answer). The dialog is
+// hidden at the end, not destroyed; -1 for a window that is no dialog or
+// one an outer loop runs already.
+// gxEndDialog (from the dialog's procedure, a control, a timer, anywhere
+// on its thread) hides the dialog and ends its loop with `result`; called
+// before the loop starts (in WM_INITDIALOG) it ends the loop at once. 0
+// for a window that is no dialog.
+// gxDialogBox makes the dialog of template `id` (gxCreateDialogParam) as a
+// window of its own (no parent: a top-level on the desktop), centred on
+// `owner` (on the screen without one), runs it modal under `owner` and
+// destroys it: the result, -1 when it could not be made.
+GXAPI intptr_t gxRunModalDialog(HWND dialog, HWND owner);
+GXAPI BOOL gxEndDialog(HWND dialog, intptr_t result);
+GXAPI intptr_t gxDialogBox(HINSTANCE module, uint32_t id, HWND owner, WNDPROC proc, LPARAM value);
 
 // The standard button "BUTTON" and the text control "Static" (registered
 // with gxRegisterStandardControls, again harmlessly), drawn in the

@@ -30,6 +30,8 @@
 #include "gxwin/gdi.h"
 #include "gxwin/gxstatus.h"
 #include "gxwin/gxtest.h"
+#include "gxwin/msgbox.h"
+#include "driver.h"
 #include "internal.h"
 #include "itemevents.h"
 #include "gxwin/dlgscript.h"
@@ -624,6 +626,10 @@ int32_t gxMessageBoxHelp(HWND owner, const char16_t* text, const char16_t* title
   if (TakeStep("box", textId, &step)) {
     answer = step.answer;
     how = "scripted";
+  } else if (gxw::OnDisplay()) {
+    // On the desktop its user answers the box.
+    answer = gxRunMessageBox(owner, body.c_str(), caption.c_str(), style);
+    how = "user";
   } else {
     answer = DefaultButton(style);
     how = "default";

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "gxwin/controlpaint.h"
 #include "internal.h"
 
 namespace {
@@ -173,11 +174,9 @@ void Paint(HWND window, DropList* l) {
   if (!dc) return;
   if (!l->suspended) {
     const bool enabled = IsWindowEnabled(window) != 0;
-    GXFONTSPEC spec{};
-    spec.height = 12;
-    const char16_t face[] = u"KV Test Fixed";
-    std::copy(face, face + sizeof(face) / sizeof(face[0]), spec.face);
-    HFONT font = gxCreateFont(dc, &spec);
+    // The UI face the library's controls draw in (the test face only when
+    // a test asks for it).
+    HFONT font = gxCreateUIFont(dc);
     HFONT old = font ? gxSelectFont(dc, font) : HFONT();
     const RECT line{0, 0, l->width, l->captionHeight};
     Fillrect(dc, line, enabled ? GX_COLOR_WINDOW : GX_COLOR_BTNFACE);

@@ -87,11 +87,16 @@ void gxWantKeyWords(HWND window, BOOL want) {
 BOOL gxKeyPress(HWND window, uint32_t message, WPARAM virtualKey, LPARAM lParam) {
   if ((message != WM_KEYDOWN && message != WM_SYSKEYDOWN) || !IsWindow(window)) return 0;
   const uint32_t word = gxKeyWord(static_cast<uint32_t>(virtualKey), message == WM_SYSKEYDOWN);
+  // While a modal dialog or message box runs over the frame (the frame is
+  // disabled) its keys are its own: the frame's menu bar and shortcuts
+  // take none.
+  const bool frameTakes = !IsWindow(mnhWndFrame) || IsWindowEnabled(mnhWndFrame);
   // An open menu, or the menu bar entered, takes every key; Alt, F10 and
   // Alt with a title's letter enter it.
-  if (gxMenuBarKey(message, static_cast<uint32_t>(virtualKey), word)) return 1;
+  if (frameTakes && gxMenuBarKey(message, static_cast<uint32_t>(virtualKey), word)) return 1;
   // The frame's shortcuts first: the command goes where a menu choice goes.
-  if (const uint32_t command = gxAcceleratorCommand(mnGetAccel(), word); command && IsWindow(mnhWndFrame)) {
+  if (const uint32_t command = frameTakes ? gxAcceleratorCommand(mnGetAccel(), word) : 0u;
+      command && IsWindow(mnhWndFrame)) {
     SendMessage(mnhWndFrame, WM_COMMAND, MAKEWPARAM(command, 1), 0);
     return 1;
   }

@@ -1,9 +1,9 @@
 // The progress bar "msctls_progress32" and the plain text control "Static"
-// of the headless window library. The bar keeps its range and position for
-// callers and tests (nothing is drawn of it); the text control draws its
-// window text (stdcontrols.cpp).
+// of the window library. The bar keeps its range and position and draws
+// the part done; the text control draws its window text (stdcontrols.cpp).
 #include "gxwin/progress.h"
 
+#include "gxwin/gdi.h"
 #include "stdcontrols.h"
 
 namespace {
@@ -20,8 +20,55 @@ int32_t Clamp(HWND w, int32_t pos) {
   return pos;
 }
 
+void Fill(HDC dc, const RECT& r, COLORREF colour) {
+  if (r.right <= r.left || r.bottom <= r.top) return;
+  if (HBRUSH b = gxCreateSolidBrush(colour)) {
+    gxFillRect(dc, &r, b);
+    gxDeleteBrush(b);
+  }
+}
+
+// A sunken one-pixel edge round the button face; inside it the part done,
+// from the left, in the highlight colour (grey on a disabled bar).
+void Paint(HWND w) {
+  PAINTSTRUCT ps{};
+  HDC dc = BeginPaint(w, &ps);
+  if (!dc) return;
+  RECT r{};
+  GetClientRect(w, &r);
+  Fill(dc, r, gxGetSysColor(GX_COLOR_BTNFACE));
+  if (r.right - r.left >= 2 && r.bottom - r.top >= 2) {
+    Fill(dc, RECT{r.left, r.top, r.right, r.top + 1}, 0x808080);
+    Fill(dc, RECT{r.left, r.top, r.left + 1, r.bottom}, 0x808080);
+    Fill(dc, RECT{r.left + 1, r.bottom - 1, r.right, r.bottom}, 0xFFFFFF);
+    Fill(dc, RECT{r.right - 1, r.top + 1, r.right, r.bottom}, 0xFFFFFF);
+  }
+  const RECT inner{r.left + GX_PROGRESS_INSET, r.top + GX_PROGRESS_INSET, r.right - GX_PROGRESS_INSET,
+                   r.bottom - GX_PROGRESS_INSET};
+  const int64_t low = gxGetWindowData(w, kSlotLow), high = gxGetWindowData(w, kSlotHigh);
+  const int64_t pos = gxGetWindowData(w, kSlotPos);
+  if (high > low && inner.right > inner.left) {
+    const int64_t width = inner.right - inner.left;
+    const auto done = static_cast<int32_t>((pos - low) * width / (high - low));
+    Fill(dc, RECT{inner.left, inner.top, inner.left + done, inner.bottom},
+         gxGetSysColor(IsWindowEnabled(w) ? GX_COLOR_HIGHLIGHT : GX_COLOR_GRAYTEXT));
+  }
+  EndPaint(w, &ps);
+}
+
 LRESULT ProgressProc(HWND w, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  // Every change of the range or the position shows.
+  if (message == GX_PBM_SETRANGE || message == GX_PBM_SETRANGE32 || message == GX_PBM_SETPOS ||
+      message == WM_ENABLE)
+    InvalidateRect(w, nullptr, 0);
   switch (message) {
+    case WM_PAINT:
+      Paint(w);
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_ENABLE:
+      return 0;
     case WM_CREATE:
       gxSetWindowData(w, kSlotLow, 0);
       gxSetWindowData(w, kSlotHigh, 100);

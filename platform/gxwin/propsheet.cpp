@@ -15,6 +15,7 @@
 
 #include "gxwin/dlgscript.h"
 #include "gxwin/progress.h"
+#include "gxwin/tabctl.h"
 #include "internal.h"
 #include "kvos/msgqueue.h"
 
@@ -22,6 +23,9 @@ namespace {
 
 constexpr char16_t kSheetClass[] = u"GXPROPSHEET";
 constexpr int32_t kRuleId = 12326;
+constexpr int32_t kTabsId = 12320;
+// Where a sheet's tab control lies (its pages inside its body).
+constexpr RECT kTabsRect{7, 7, 493, 315};
 constexpr int32_t kMaxActions = 64;
 
 struct Sheet {
@@ -91,7 +95,16 @@ bool Make(const std::shared_ptr<Sheet>& s, size_t index) {
   const uint32_t id = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p.pszTemplate));
   s->made[index] =
       gxCreateDialogParam(p.hInstance, id, s->window, p.pfnDlgProc, reinterpret_cast<LPARAM>(&s->pages[index]), WS_CHILD);
-  return s->made[index] ? true : false;
+  if (!s->made[index]) return false;
+  // A tabbed sheet's pages lie in its tab control's body.
+  if (HWND tabs = ChildById(s->window, kTabsId); tabs && IsWindow(s->made[index])) {
+    RECT body = kTabsRect;
+    SendMessage(tabs, TCM_ADJUSTRECT, 0, reinterpret_cast<LPARAM>(&body));
+    RECT at{};
+    GetWindowRect(s->made[index], &at);
+    MoveWindow(s->made[index], body.left, body.top, at.right - at.left, at.bottom - at.top, 0);
+  }
+  return true;
 }
 
 bool Select(const std::shared_ptr<Sheet>& s, int32_t index) {
@@ -105,6 +118,7 @@ bool Select(const std::shared_ptr<Sheet>& s, int32_t index) {
     ShowWindow(s->made[old], SW_HIDE);
     SendMessage(s->made[old], WM_SHOWWINDOW, 0, 0);
   }
+  if (HWND tabs = ChildById(s->window, kTabsId)) SendMessage(tabs, TCM_SETCURSEL, static_cast<WPARAM>(index), 0);
   ShowWindow(page, SW_SHOW);
   SendMessage(page, WM_SHOWWINDOW, 1, 0);
   return true;
@@ -154,6 +168,14 @@ LRESULT SheetProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case PSM_SETCURSEL:
       return Select(s, static_cast<int32_t>(wParam)) ? 1 : 0;
+    case WM_NOTIFY: {
+      // A tab the user chose shows its page.
+      const auto* h = reinterpret_cast<const NMHDR*>(lParam);
+      HWND tabs = ChildById(window, kTabsId);
+      if (h && tabs && h->hwndFrom == tabs && h->code == TCN_SELCHANGE)
+        Select(s, static_cast<int32_t>(SendMessage(tabs, TCM_GETCURSEL, 0, 0)));
+      return 0;
+    }
     case PSM_SETWIZBUTTONS: {
       const uint32_t flags = static_cast<uint32_t>(lParam);
       s->wizButtons = flags;
@@ -280,6 +302,25 @@ intptr_t gxPropertySheet(const PROPSHEETHEADER* header) {
   {
     std::lock_guard<std::recursive_mutex> lock(g_mutex);
     g_sheets[window.id] = s;
+  }
+  if (!s->wizard) {
+    // The tabs: each page's title, else its template's caption.
+    gxRegisterTabControlClass();
+    HWND tabs = gxCreateWindow(u"SysTabControl32", u"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, &kTabsRect, window,
+                               kTabsId, gxSysRes(), nullptr);
+    for (size_t i = 0; tabs && i < s->pages.size(); ++i) {
+      std::u16string label = s->titles[i];
+      const char16_t* t = s->pages[i].pszTemplate;
+      if (label.empty() && GXIS_INTRESOURCE(t))
+        if (const GXDLGTEMPLATE* found = gxFindDialogTemplate(
+                s->pages[i].hInstance, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(t)));
+            found && found->caption)
+          label = found->caption;
+      TCITEM item{};
+      item.mask = TCIF_TEXT;
+      item.pszText = label.data();
+      SendMessage(tabs, TCM_INSERTITEM, i, reinterpret_cast<LPARAM>(&item));
+    }
   }
   const RECT rule{7, 320, 493, 321};
   gxCreateWindow(u"Static", u"", WS_CHILD | WS_VISIBLE, &rule, window, kRuleId, gxSysRes(), nullptr);

@@ -7,10 +7,15 @@
 #include <vector>
 
 #include "gxwin/controlpaint.h"
+#include "gxwin/edit.h"
 #include "gxwin/gdi.h"
 #include "gxwin/keys.h"
+#include "gxwin/listbox.h"
+#include "gxwin/spin.h"
+#include "gxwin/trackbar.h"
 #include "gxwin/progress.h"
 #include "gxwin/statictext.h"
+#include "gxwin/tabctl.h"
 #include "gxwin/windialog.h"
 #include "internal.h"
 
@@ -397,6 +402,11 @@ BOOL gxDialogKey(HWND dialog, uint32_t message, WPARAM key) {
 
 BOOL gxRegisterStandardControls() {
   gxRegisterProgressClasses();
+  gxRegisterListControls();
+  gxRegisterSpinClass();
+  gxRegisterEditClass();
+  gxRegisterTabControlClass();
+  gxRegisterTrackbarClasses();
   if (gxClassExists(kButtonClass)) return 1;
   GXWNDCLASS c{};
   c.proc = ButtonProc;

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "gxwin/controlpaint.h"
 #include "gxwin/frameui.h"
+#include "gxwin/gdi.h"
 
 namespace {
 
@@ -103,7 +105,69 @@ void SetRange(HWND w, int64_t low, int64_t high) {
   Set(w, kSlotPos, Clamp(w, Get(w, kSlotPos)));
 }
 
+void Fill(HDC dc, const RECT& r, COLORREF colour) {
+  if (r.right <= r.left || r.bottom <= r.top) return;
+  if (HBRUSH b = gxCreateSolidBrush(colour)) {
+    gxFillRect(dc, &r, b);
+    gxDeleteBrush(b);
+  }
+}
+
+// The button face; along the middle the channel, a sunken groove from one
+// inset to the other; across it the thumb, a raised button face
+// GX_TRACKBAR_THUMB pixels long centred on the position (held down while
+// dragged); a focus rectangle a pixel inside the edge while focused.
+void Paint(HWND w) {
+  PAINTSTRUCT ps{};
+  HDC dc = BeginPaint(w, &ps);
+  if (!dc) return;
+  RECT r{};
+  GetClientRect(w, &r);
+  Fill(dc, r, gxGetSysColor(GX_COLOR_BTNFACE));
+  const bool vertical = Vertical(w);
+  const int32_t across = vertical ? r.right - r.left : r.bottom - r.top;
+  const int32_t mid = across / 2, length = vertical ? r.bottom - r.top : r.right - r.left;
+  auto place = [&](int32_t alongFrom, int32_t alongTo, int32_t acrossFrom, int32_t acrossTo) {
+    return vertical ? RECT{acrossFrom, alongFrom, acrossTo, alongTo} : RECT{alongFrom, acrossFrom, alongTo, acrossTo};
+  };
+  const int32_t halfGroove = GX_TRACKBAR_CHANNEL / 2;
+  const RECT groove = place(GX_TRACKBAR_INSET, length - GX_TRACKBAR_INSET, mid - halfGroove, mid + halfGroove);
+  Fill(dc, groove, 0xFFFFFF);
+  Fill(dc, RECT{groove.left, groove.top, groove.right - 1, groove.top + 1}, 0x808080);
+  Fill(dc, RECT{groove.left, groove.top, groove.left + 1, groove.bottom - 1}, 0x808080);
+  const int32_t centre = ThumbCentre(w), halfThumb = GX_TRACKBAR_THUMB / 2;
+  const int32_t halfWide = std::max(1, std::min(across / 2 - 2, GX_TRACKBAR_THUMB_WIDTH / 2));
+  const RECT thumb = place(centre - halfThumb, centre - halfThumb + GX_TRACKBAR_THUMB, mid - halfWide, mid + halfWide);
+  uint32_t state = Get(w, kSlotDragging) ? uint32_t{GX_CTLS_PRESSED} : 0u;
+  if (!IsWindowEnabled(w)) state |= GX_CTLS_DISABLED;
+  gxDrawPushButton(dc, &thumb, u"", state);
+  if (GetFocus() == w && r.right - r.left > 2 && r.bottom - r.top > 2) {
+    const RECT focus{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
+    gxDrawFocusRect(dc, &focus);
+  }
+  EndPaint(w, &ps);
+}
+
+LRESULT TrackMessage(HWND w, uint32_t message, WPARAM wParam, LPARAM lParam);
+
+// Whatever moves the thumb or changes its range shows.
 LRESULT TrackProc(HWND w, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_PAINT) {
+    Paint(w);
+    return 0;
+  }
+  if (message == WM_ERASEBKGND) return 1;
+  const intptr_t before[] = {Get(w, kSlotMin), Get(w, kSlotMax), Get(w, kSlotPos), Get(w, kSlotDragging)};
+  const LRESULT r = TrackMessage(w, message, wParam, lParam);
+  if (message == WM_CREATE || !IsWindow(w)) return r;
+  const intptr_t after[] = {Get(w, kSlotMin), Get(w, kSlotMax), Get(w, kSlotPos), Get(w, kSlotDragging)};
+  if (!std::equal(std::begin(before), std::end(before), std::begin(after)) || message == WM_SETFOCUS ||
+      message == WM_KILLFOCUS || message == WM_ENABLE)
+    InvalidateRect(w, nullptr, 0);
+  return r;
+}
+
+LRESULT TrackMessage(HWND w, uint32_t message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE: {
       char16_t name[32] = {};

@@ -2,12 +2,19 @@
 // in stdcontrols.cpp).
 #include "gxwin/windialog.h"
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 
+#include "driver.h"
 #include "gxwin/gdi.h"
 #include "gxwin/keys.h"
 #include "internal.h"
+#include "kvos/msgqueue.h"
+
+namespace gxw {
+GXIDLEPROC CurrentIdle();
+}
 
 namespace {
 
@@ -18,6 +25,14 @@ enum : int32_t { kSlotProc = 2, kDialogSlots = 3 };
 
 std::mutex g_mutex;
 std::map<std::pair<uintptr_t, uint32_t>, const GXDLGTEMPLATE*> g_templates;
+
+// Dialogs ended (gxEndDialog) and those a modal loop runs, by window.
+struct Modal {
+  bool running = false;
+  bool ended = false;
+  intptr_t result = 0;
+};
+std::map<uint32_t, Modal> g_modal;
 
 // The dialog's own procedure first; what it leaves (0) gets the default
 // handling of a dialog, which is the default window procedure except that
@@ -78,8 +93,12 @@ BOOL gxIsDialogWindow(HWND window) {
 }
 
 HWND gxCreateDialogParam(HINSTANCE module, uint32_t id, HWND parent, WNDPROC proc, LPARAM value, uint32_t style) {
-  const GXDLGTEMPLATE* t = gxFindDialogTemplate(module, id);
-  if (!t || !RegisterDialogClass()) return HWND();
+  return gxCreateDialogIndirect(module, gxFindDialogTemplate(module, id), parent, proc, value, style);
+}
+
+HWND gxCreateDialogIndirect(HINSTANCE module, const GXDLGTEMPLATE* t, HWND parent, WNDPROC proc, LPARAM value,
+                            uint32_t style) {
+  if (!t || t->count < 0 || (t->count > 0 && !t->controls) || !RegisterDialogClass()) return HWND();
   gxRegisterStandardControls();
   const RECT frame{0, 0, gxDialogUnitsX(t->width), gxDialogUnitsY(t->height)};
   HWND dialog = gxCreateWindow(kDialogClass, t->caption, style | WS_CLIPCHILDREN, &frame, parent, 0, module, nullptr);
@@ -98,6 +117,104 @@ HWND gxCreateDialogParam(HINSTANCE module, uint32_t id, HWND parent, WNDPROC pro
   }
   SendMessage(dialog, WM_INITDIALOG, static_cast<WPARAM>(first.id), value);
   return IsWindow(dialog) ? dialog : HWND();
+}
+
+BOOL gxEndDialog(HWND dialog, intptr_t result) {
+  if (!gxIsDialogWindow(dialog)) return 0;
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    Modal& m = g_modal[dialog.id];
+    m.ended = true;
+    m.result = result;
+  }
+  ShowWindow(dialog, SW_HIDE);
+  return 1;
+}
+
+intptr_t gxRunModalDialog(HWND dialog, HWND owner) {
+  if (!gxIsDialogWindow(dialog)) return -1;
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    Modal& m = g_modal[dialog.id];
+    if (m.running) return -1;  // already run by an outer loop
+    m.running = true;
+  }
+  auto ended = [&](intptr_t* result) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    const Modal& m = g_modal[dialog.id];
+    if (m.ended) *result = m.result;
+    return m.ended;
+  };
+  // The owner is the top-level window the given one lies in (a view's
+  // dialog disables the whole frame). A dialog run from another modal one
+  // leaves that one's owner as it found it: only an owner this loop
+  // disabled is enabled again.
+  while (owner && GetParent(owner)) owner = GetParent(owner);
+  const bool ownerWasEnabled = owner && IsWindow(owner) && IsWindowEnabled(owner);
+  if (ownerWasEnabled) EnableWindow(owner, 0);
+  intptr_t result = IDCANCEL;
+  if (!ended(&result)) {
+    ShowWindow(dialog, SW_SHOW);
+    // The keyboard starts at the first control it reaches.
+    HWND focus = GetFocus();
+    while (focus && focus != dialog) focus = GetParent(focus);
+    if (!focus && IsWindow(dialog)) {
+      const bool shift = (gxGetKeyState(GX_VK_SHIFT) & 0x8000) != 0;
+      if (shift) gxSetKeyState(GX_VK_SHIFT, 0);
+      gxDialogKey(dialog, WM_KEYDOWN, GX_VK_TAB);
+      if (shift) gxSetKeyState(GX_VK_SHIFT, 1);
+    }
+  }
+  // The thread's own loop, nested: every message, paint and timer of the
+  // thread runs inside it, and the idle procedure when nothing waits.
+  while (IsWindow(dialog) && !ended(&result)) {
+    gxw::EnsureDispatcher();
+    kvos::Msg m;
+    GXIDLEPROC idle = gxw::CurrentIdle();
+    const kvos::WaitResult got = kvos::GetMessage(&m, idle != nullptr, true);
+    if (got == kvos::WaitResult::Message) {
+      kvos::DispatchMessage(m);
+    } else if (got == kvos::WaitResult::Idle) {
+      if (idle) idle();
+    } else {
+      // A quit request ends the dialog and goes on to the main loop; with
+      // nothing left that could ever happen (headless) it ends cancelled.
+      if (got == kvos::WaitResult::Quit) kvos::PostQuit(static_cast<int32_t>(m.wParam));
+      gxw::TraceLine(std::string("modal dialog -> Cancel (") +
+                     (got == kvos::WaitResult::Quit ? "quit" : "nothing left to happen") + ")");
+      result = IDCANCEL;
+      break;
+    }
+  }
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_modal.erase(dialog.id);
+  }
+  if (ownerWasEnabled && IsWindow(owner)) {
+    EnableWindow(owner, 1);
+    // The owner takes the keyboard back.
+    HWND focus = GetFocus();
+    while (focus && focus != dialog) focus = GetParent(focus);
+    if (focus || !GetFocus()) SetFocus(owner);
+  }
+  if (IsWindow(dialog)) ShowWindow(dialog, SW_HIDE);
+  return result;
+}
+
+intptr_t gxDialogBox(HINSTANCE module, uint32_t id, HWND owner, WNDPROC proc, LPARAM value) {
+  // A window of its own on the screen, centred on its owner (which is
+  // only disabled while it runs).
+  HWND dialog = gxCreateDialogParam(module, id, HWND(), proc, value, 0);
+  if (!dialog) return -1;
+  RECT over{}, at{};
+  GetWindowRect(dialog, &at);
+  if (!(owner && gxGetScreenRect(owner, &over))) gxGetDisplayRect(HWND(), nullptr, &over);
+  const int32_t w = at.right - at.left, h = at.bottom - at.top;
+  MoveWindow(dialog, std::max<int32_t>(over.left + (over.right - over.left - w) / 2, 0),
+             std::max<int32_t>(over.top + (over.bottom - over.top - h) / 2, 0), w, h, 0);
+  const intptr_t result = gxRunModalDialog(dialog, owner);
+  if (IsWindow(dialog)) DestroyWindow(dialog);
+  return result;
 }
 
 BOOL gxGetDisplayRect(HWND, const POINT*, RECT* area) {

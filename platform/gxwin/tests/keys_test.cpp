@@ -114,6 +114,19 @@ TEST_F(KeyPath, WithoutATableInTheFrameEveryKeyReachesTheWindow) {
   EXPECT_EQ(log_, (std::vector<std::string>{"press 90", "word 602"}));
 }
 
+TEST_F(KeyPath, WhileTheFrameIsDisabledItsShortcutsTakeNoKey) {
+  // A modal dialog or message box runs over the frame: the keys are the
+  // dialog's, Alt with a letter among them.
+  EnableWindow(frame_, 0);
+  Press(WM_KEYDOWN, 'Z', false, true);
+  Press(WM_SYSKEYDOWN, 'X', false, false);
+  EXPECT_EQ(log_, (std::vector<std::string>{"press 90", "press 88"}));
+  EnableWindow(frame_, 1);
+  log_.clear();
+  Press(WM_KEYDOWN, 'Z', false, true);
+  EXPECT_EQ(log_, std::vector<std::string>{"command 336/1"});
+}
+
 TEST_F(KeyPath, TablesKeepTheShortcutsTheyCanMean) {
   EXPECT_EQ(gxAcceleratorCount(table_), 4);
   struct Entry {
