@@ -39,6 +39,17 @@ GXAPI uint32_t gxPopupMenu(GXMENUOBJ* menu, int32_t x, int32_t y, HWND owner, ui
 // the user's click on it); 0 none. The choice goes with that menu whether
 // it held the item or not.
 GXAPI void gxChoosePopupCommand(uint32_t command);
+// What became of the choice queued last: none queued (or 0), still waiting
+// for a pop-up menu, clicked by the menu that took it, or dropped by it
+// because that menu did not hold the item enabled (it closed as with
+// Escape).
+enum : int32_t {
+  GX_POPUP_CHOICE_NONE = 0,
+  GX_POPUP_CHOICE_WAITING = 1,
+  GX_POPUP_CHOICE_TAKEN = 2,
+  GX_POPUP_CHOICE_DROPPED = 3
+};
+GXAPI int32_t gxPopupChoiceState();
 // Sub-menu `index` of a set of pop-up menus at a screen point for its
 // owner, kept clear of a screen rectangle (the control it drops from; null
 // none); flags as the system's pop-up flags (0x100 answers the chosen

@@ -41,6 +41,7 @@ GXTESTPOPUP g_lastPopup{};
 
 namespace {
 uint32_t g_popupChoice = 0;  // the command the next pop-up menu chooses
+int32_t g_popupChoiceState = GX_POPUP_CHOICE_NONE;  // what became of it
 
 // Whether the menu (or one of its sub-menus) holds `command` enabled.
 bool OffersCommand(GXMENUOBJ* menu, uint32_t command) {
@@ -57,7 +58,12 @@ bool OffersCommand(GXMENUOBJ* menu, uint32_t command) {
 }
 }  // namespace
 
-void gxChoosePopupCommand(uint32_t command) { g_popupChoice = command; }
+void gxChoosePopupCommand(uint32_t command) {
+  g_popupChoice = command;
+  g_popupChoiceState = command ? GX_POPUP_CHOICE_WAITING : GX_POPUP_CHOICE_NONE;
+}
+
+int32_t gxPopupChoiceState() { return g_popupChoiceState; }
 
 namespace {
 
@@ -70,7 +76,15 @@ uint32_t PopupMenu(GXMENUOBJ* menu, int32_t x, int32_t y, HWND owner, uint32_t f
     // A queued choice, or headless with no input waiting: the owner sets
     // the menu's state and the queued item (if it is there) is clicked.
     if (menu && IsWindow(owner)) SendMessage(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 0);
-    if (!choice || !menu || !OffersCommand(menu, choice)) return 0;
+    // A pop-up the frame owns serves the active document, as the frame's
+    // menus do (gxMenuTrackPopup sends it so too).
+    if (menu && owner == mnhWndFrame && IsWindow(mnhWndMDIClient)) {
+      HWND active(static_cast<uint32_t>(SendMessage(mnhWndMDIClient, WM_MDIGETACTIVE, 0, 0)));
+      if (IsWindow(active)) SendMessage(active, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 0);
+    }
+    const bool offered = choice && menu && OffersCommand(menu, choice);
+    if (choice) g_popupChoiceState = offered ? GX_POPUP_CHOICE_TAKEN : GX_POPUP_CHOICE_DROPPED;
+    if (!offered) return 0;
     chosen = choice;
   } else {
     chosen = gxMenuTrackPopup(menu, x, y, owner, flags, exclude);

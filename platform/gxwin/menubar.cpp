@@ -401,7 +401,10 @@ void RefreshWindowList(GXMENUOBJ* menu) {
 // The frame, then the active child of the MDI area, set the menu's state;
 // a pop-up menu's owner sets its own.
 void InitPopup(GXMENUOBJ* sub, int32_t position) {
-  if (g_track.popup) {
+  // A pop-up the frame owns (the designer's context menus) serves the
+  // active document as the bar's menus do: the frame and then the active
+  // child set its items.
+  if (g_track.popup && g_track.owner != mnhWndFrame) {
     if (IsWindow(g_track.owner))
       SendMessage(g_track.owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(sub), position);
     return;

@@ -144,7 +144,7 @@ TEST(UserHandsJourney, ToolsAndADragMakeTheirObjects) {
 TEST(UserHandsJourney, ThePopUpMenusItemActsOnTheObjectClicked) {
   // A rectangle made, the pointer picked, then the right button on the
   // rectangle and Cut chosen in the pop-up menu: the rectangle is gone; an
-  // item the menu does not hold leaves it.
+  // item the menu does not hold leaves it, and the script stops there.
   struct Case {
     int pick;
     bool gone;
@@ -158,7 +158,7 @@ TEST(UserHandsJourney, ThePopUpMenusItemActsOnTheObjectClicked) {
                            "view-command 553\n" + kDrag + "view-command 497\npopup-pick " + std::to_string(c.pick) +
                                "\nview-right-click 9000 11700\n",
                            "", false);
-    ASSERT_EQ(s.status, 0) << s.out;
+    ASSERT_EQ(s.status, c.gone ? 0 : 2) << s.out;
     const std::vector<Object> added = Added(plain, s);
     EXPECT_EQ(added.empty(), c.gone) << s.out;
     EXPECT_EQ(s.objects.size(), plain.objects.size() + (c.gone ? 0 : 1)) << s.out;

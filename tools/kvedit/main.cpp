@@ -436,8 +436,27 @@ int main(int argc, char** argv) {
     block.clear();
     blockStart = lineNumber + 1;
   };
+  // A "popup-pick" line waits for the next pop-up menu: one that does not
+  // offer the command enabled, or none opening before the next pick or the
+  // end of the script, stops the script at that line.
+  int32_t pickLine = 0;
+  std::string pickText;
+  auto pickLost = [&](bool ending) {
+    if (!pickLine || !ok) return;
+    const int32_t state = gxPopupChoiceState();
+    if (state == GX_POPUP_CHOICE_WAITING && !ending) return;
+    if (state == GX_POPUP_CHOICE_DROPPED || state == GX_POPUP_CHOICE_WAITING) {
+      std::fprintf(stderr, "kvedit: %s: line %d: \"%s\": %s\n", scriptFile.c_str(), pickLine, pickText.c_str(),
+                   state == GX_POPUP_CHOICE_DROPPED ? "the pop-up menu that opened does not offer that command"
+                                                    : "no pop-up menu opened to take it");
+      ok = 0;
+    }
+    pickLine = 0;
+    gxChoosePopupCommand(0);
+  };
   while (std::getline(lines, line)) {
     ++lineNumber;
+    pickLost(false);
     if (line == "view-state" || line == "view-state\r") {
       // What the view's commands leave: its tool, option flags and cell.
       flush();
@@ -478,7 +497,12 @@ int main(int argc, char** argv) {
       if (ok && valid) {
         bool alive = true;
         if (verb == "popup-pick") {
-          gxChoosePopupCommand(static_cast<uint32_t>(numbers[0]));
+          pickLost(true);  // a pick still waiting is lost
+          if (ok) {
+            gxChoosePopupCommand(static_cast<uint32_t>(numbers[0]));
+            pickLine = lineNumber;
+            pickText = line;
+          }
         } else {
           std::vector<POINT> points;
           for (size_t i = 0; i + 1 < numbers.size(); i += 2)
@@ -706,6 +730,7 @@ int main(int argc, char** argv) {
     block += line + "\n";
   }
   flush();
+  pickLost(true);
   std::fputs(out.c_str(), stdout);
   int32_t index = 0;
   for (OBJECTSTR* o = d->pages[page].firstObject; o; o = o->next, ++index)
