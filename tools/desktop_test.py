@@ -110,7 +110,16 @@ def screenshot(window, name):
     return xwdimage.read_xwd(path)
 
 
-def same_as_paint(window, proc, env, what, shown=False):
+def screen_over(window, name):
+    """What the screen shows over the window's place, the windows above it
+    (drop-downs, tips) included: a part of the root window's dump."""
+    width, height, x, y = geometry(window, place=True)
+    path = os.path.join(WORK, name + ".xwd")
+    subprocess.run(["xwd", "-silent", "-root", "-out", path], check=True, timeout=30)
+    return xwdimage.crop(xwdimage.read_xwd(path), x, y, width, height)
+
+
+def same_as_paint(window, proc, env, what, shown=False, over=False):
     # A blinking mark may turn between the paint and the screenshot: a
     # difference counts when it stays over three tries.
     shot, count, first = None, -1, []
@@ -118,7 +127,8 @@ def same_as_paint(window, proc, env, what, shown=False):
         paint = settled_paint(proc, env, shown)
         if paint is None:
             continue
-        shot = screenshot(window, what.replace(" ", "_"))
+        name = what.replace(" ", "_")
+        shot = screen_over(window, name) if over else screenshot(window, name)
         count, first = xwdimage.differences(shot, paint)
         if count == 0:
             break
@@ -194,6 +204,20 @@ window, size = frame_window(proc)
 if check(window is not None, "the designer shows its frame on the display"):
     check(size == (1280, 1024), "the frame has the size it was made with, on a screen large enough", repr(size))
     same_as_paint(window, proc, env, "at start")
+    # A click on File opens its drop-down, a window of its own over the
+    # frame made while the menu is tracked: the screen shows it as painted
+    # (it once showed as a black box). Escape closes it again.
+    xdo("mousemove", "--window", window, 17, 9)
+    xdo("click", 1)
+    time.sleep(0.5)
+    dropped = same_as_paint(window, proc, env, "the File drop-down open", over=True)
+    if dropped:
+        # Its text is black; a box of black is not.
+        dark = sum(1 for y in range(40, 200) for x in range(10, 150) if dropped.pixel(x, y) == (0, 0, 0))
+        check(dark < 140 * 160 // 2, "the drop-down is not a black box", "%d black pixels" % dark)
+    xdo("key", "Escape")
+    time.sleep(0.3)
+    same_as_paint(window, proc, env, "the drop-down closed", over=True)
     # A drag moves the disc's title frame ("Summer Mix"), a double click
     # into it and the keys typed edit it (the input method commits them).
     # The selected frame's dotted outline turns each time it is painted, so

@@ -144,6 +144,7 @@ class GtkDriver final : public Driver {
   int wakeFd_ = -1;
   guint wakeSource_ = 0;
   GtkIMContext* im_ = nullptr;
+  GdkVisual* visual_ = nullptr;  // the screen's own visual (X11), null: the toolkit's choice
   GtkWidget* imOwner_ = nullptr;
   ScreenInfo screen_;
   uint32_t doubleTime_ = 500, blinkTime_ = 600;
@@ -176,21 +177,61 @@ void AskDump(int signal) {
   }
 }
 
-// Paints the frame's tree as the headless paint does into an image of its
-// own (a fresh one, not the backing surface) and writes it to the file
-// (through a temporary one, so a reader never sees half of it). Returns
-// the image (the caller deletes it) or null.
-HDC DumpFramePaint(const char* path) {
-  HWND frame = mnhWndFrame;
+// The headless paint of one top-level's tree into an image of its own (a
+// fresh one, not the backing surface): the caller deletes it. Null when the
+// window is gone or no image could be made.
+HDC HeadlessPaint(HWND top, RECT* place) {
   RECT r{};
-  if (!frame || !GetWindowRect(frame, &r)) return nullptr;
+  if (!top || !GetWindowRect(top, &r)) return nullptr;
   HDC dc = gxGetDIBDC(std::max<int32_t>(r.right - r.left, 1), std::max<int32_t>(r.bottom - r.top, 1));
   if (!dc) return nullptr;
   gxSetWindowExt(dc, GX_SCREEN_DPI, GX_SCREEN_DPI, nullptr);
-  gxTestPaintInto(frame, dc);
+  gxTestPaintInto(top, dc);
+  if (place) *place = r;
+  return dc;
+}
+
+// Copies an image over another at (x, y) of it, what falls outside cut.
+void CopyOver(HDC to, HDC from, int32_t x, int32_t y) {
+  int32_t tw = 0, th = 0, ts = 0, fw = 0, fh = 0, fs = 0;
+  auto* dest = const_cast<uint8_t*>(gxGetDCImage(to, &tw, &th, &ts));
+  const uint8_t* source = gxGetDCImage(from, &fw, &fh, &fs);
+  if (!dest || !source) return;
+  const int32_t left = std::max(x, 0), right = std::min(x + fw, tw);
+  if (right <= left) return;
+  for (int32_t row = std::max(y, 0); row < std::min(y + fh, th); ++row)
+    std::memcpy(dest + static_cast<size_t>(row) * ts + static_cast<size_t>(left) * 4,
+                source + static_cast<size_t>(row - y) * fs + static_cast<size_t>(left - x) * 4,
+                static_cast<size_t>(right - left) * 4);
+}
+
+// Paints the frame's tree as the headless paint does and writes to the file
+// (through a temporary one, so a reader never sees half of it) what the
+// screen shows over the frame: that paint with the paints of the other
+// shown top-levels (`over`, the lowest first: drop-downs, tips, dialogs)
+// laid over it at their places. Returns the frame's own paint (the caller
+// deletes it) or null.
+HDC DumpFramePaint(const char* path, const std::vector<HWND>& over) {
+  RECT frameAt{};
+  HDC dc = HeadlessPaint(mnhWndFrame, &frameAt);
+  if (!dc) return nullptr;
+  int32_t w = 0, h = 0, stride = 0;
+  const uint8_t* pixels = gxGetDCImage(dc, &w, &h, &stride);
+  HDC shown = pixels ? gxGetDIBDC(w, h) : nullptr;
+  if (shown) {
+    CopyOver(shown, dc, 0, 0);
+    for (HWND top : over) {
+      RECT at{};
+      if (HDC part = HeadlessPaint(top, &at)) {
+        CopyOver(shown, part, at.left - frameAt.left, at.top - frameAt.top);
+        gxDeleteDC(part);
+      }
+    }
+  }
   const std::string temporary = std::string(path) + ".part";
-  if (gxSaveDCToPng(dc, temporary.c_str()) && std::rename(temporary.c_str(), path) != 0)
+  if (gxSaveDCToPng(shown ? shown : dc, temporary.c_str()) && std::rename(temporary.c_str(), path) != 0)
     std::fprintf(stderr, "%s: %s\n", path, std::strerror(errno));
+  if (shown) gxDeleteDC(shown);
   return dc;
 }
 
@@ -218,7 +259,17 @@ bool GtkDriver::Start() {
   if (!gtk_init_check(nullptr, nullptr)) return false;
   GdkDisplay* display = gdk_display_get_default();
   if (!display) return false;
-  if (GDK_IS_X11_DISPLAY(display)) XSetIOErrorHandler(DisplayLost);
+  if (GDK_IS_X11_DISPLAY(display)) {
+    XSetIOErrorHandler(DisplayLost);
+    // The toolkit would give its windows a visual fit for GL drawing, which
+    // need not be the screen's own; the server then keeps such a window's
+    // pixels apart from the screen and, with no compositing manager, a
+    // window over another of ours (a drop-down over the frame) shows as a
+    // black box. We draw no GL: every top-level takes the screen's visual.
+    GdkScreen* screen = gdk_display_get_default_screen(display);
+    if (::Screen* own = gdk_x11_screen_get_xscreen(screen))
+      visual_ = gdk_x11_screen_lookup_visual(screen, XVisualIDFromVisual(DefaultVisualOfScreen(own)));
+  }
   wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   if (wakeFd_ < 0) return false;
   wakeSource_ = g_unix_fd_add(wakeFd_, G_IO_IN, OnWake, this);
@@ -320,6 +371,7 @@ void GtkDriver::TopLevelDestroyed(HWND window) {
 void GtkDriver::Realize(Native& n) {
   if (n.top) return;
   n.top = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  if (visual_) gtk_widget_set_visual(n.top, visual_);
   n.area = gtk_drawing_area_new();
   gtk_widget_set_can_focus(n.area, TRUE);
   gtk_widget_add_events(n.area, GDK_POINTER_MOTION_MASK | GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
@@ -568,7 +620,10 @@ bool GtkDriver::Paint() {
     const bool show = g_dumpAsked == 2;
     g_dumpAsked = 0;
     Native* frame = Of(mnhWndFrame);
-    if (HDC dc = DumpFramePaint(dumpPath_.c_str())) {
+    std::vector<HWND> over;
+    for (auto& [id, other] : natives_)
+      if (other->shown && other->window != mnhWndFrame) over.push_back(other->window);
+    if (HDC dc = DumpFramePaint(dumpPath_.c_str(), over)) {
       if (frame && frame->backing) {
         int32_t w = 0, h = 0, stride = 0, bw = 0, bh = 0, bstride = 0;
         const uint8_t* from = gxGetDCImage(dc, &w, &h, &stride);
