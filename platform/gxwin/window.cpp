@@ -50,10 +50,11 @@ struct Window {
   intptr_t ctrlId = 0;
   uint32_t style = 0;  // WS_* of the window (WS_MINIMIZE while minimised)
   bool destroying = false;
-  // The update area: its bounds in client coordinates, and whether the
-  // background is to be erased when it is painted.
+  // The update area: a region in client coordinates (null while nothing
+  // is to be painted), and whether the background is to be erased when it
+  // is painted.
   bool invalid = false, erase = false;
-  RECT update{};
+  HRGN update = nullptr;
   HRGN region = nullptr;  // the window's clipping region (gxSetWindowRgn), owned
 };
 
@@ -327,6 +328,9 @@ BOOL DestroyWindow(HWND window) {
   }
   if (w->region) gxDeleteRgn(w->region);
   w->region = nullptr;
+  if (w->update) gxDeleteRgn(w->update);
+  w->update = nullptr;
+  w->invalid = false;
   g_windows.erase(w->id);
   if (g_focus == w->id) g_focus = 0;
   if (mnhWndFrame == window) mnhWndFrame = HWND();
@@ -517,12 +521,34 @@ void Place(Window& w, const RECT& rect) {
   }
 }
 
+// The update area emptied (lock held).
+void ClearUpdate(Window& w) {
+  if (w.update) gxDeleteRgn(w.update);
+  w.update = nullptr;
+  w.invalid = false;
+  w.erase = false;
+}
+
+// The bounds of the update area (lock held); empty when there is none.
+RECT UpdateBounds(const Window& w) {
+  RECT r{};
+  if (w.invalid && w.update) gxGetRgnBox(w.update, &r);
+  return r;
+}
+
 // Adds `part` (client coordinates) to the update area of the window and of
-// each shown child it covers (lock held).
+// each shown child it covers (lock held). The area is the union of the
+// parts, not their bounds: two far-apart parts paint only themselves.
 void AddUpdate(Window& w, const RECT& part, bool erase, int depth) {
   const RECT r = Intersect(part, ClientOf(w));
   if (Empty(r) || depth > 64) return;
-  w.update = w.invalid ? Union(w.update, r) : r;
+  if (!w.update) {
+    w.update = gxCreateRectRgn(r.left, r.top, r.right, r.bottom);
+  } else if (HRGN add = gxCreateRectRgn(r.left, r.top, r.right, r.bottom)) {
+    gxCombineRgn(w.update, w.update, add, GX_RGN_OR);
+    gxDeleteRgn(add);
+  }
+  if (!w.update) return;  // no memory for it: nothing recorded
   w.invalid = true;
   w.erase = w.erase || erase;
   for (uint32_t k : w.children) {
@@ -684,24 +710,73 @@ BOOL GetUpdateRect(HWND window, RECT* rect, BOOL) {
   std::lock_guard<std::recursive_mutex> lock(g_mutex);
   const Window* w = Lookup(window.id);
   const bool has = w && w->invalid;
-  if (rect) *rect = has ? w->update : RECT{};
+  if (rect) *rect = has ? UpdateBounds(*w) : RECT{};
   return has ? 1 : 0;
+}
+
+int32_t gxGetUpdateRgn(HWND window, HRGN into, BOOL) {
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  const Window* w = Lookup(window.id);
+  if (!w || !into) return GX_RGN_ERROR;
+  if (w->invalid && w->update) return gxCombineRgn(into, w->update, nullptr, GX_RGN_COPY);
+  HRGN none = gxCreateRectRgn(0, 0, 0, 0);
+  if (!none) return GX_RGN_ERROR;
+  const int32_t kind = gxCombineRgn(into, none, nullptr, GX_RGN_COPY);
+  gxDeleteRgn(none);
+  return kind;
 }
 
 BOOL ValidateRect(HWND window, const RECT* rect) {
   std::lock_guard<std::recursive_mutex> lock(g_mutex);
   Window* w = Lookup(window.id);
   if (!w) return 0;
-  // The update area is kept as its bounds: validating a part that covers
-  // them empties it, a smaller part leaves it.
-  if (!rect || (rect->left <= w->update.left && rect->top <= w->update.top && rect->right >= w->update.right &&
-                rect->bottom >= w->update.bottom)) {
-    w->invalid = false;
-    w->erase = false;
-    w->update = RECT{};
+  if (!rect || !w->update) {
+    ClearUpdate(*w);
+    return 1;
+  }
+  // The part is taken out of the update area; what is left stays to paint.
+  if (HRGN part = gxCreateRectRgn(rect->left, rect->top, rect->right, rect->bottom)) {
+    const int32_t kind = gxCombineRgn(w->update, w->update, part, GX_RGN_DIFF);
+    gxDeleteRgn(part);
+    if (kind == GX_NULLREGION) ClearUpdate(*w);
   }
   return 1;
 }
+
+namespace {
+
+// What a window's paint may touch (lock held; the caller deletes it): its
+// update area less, as its styles say, its shown children
+// (WS_CLIPCHILDREN) and the shown siblings above it that overlap it
+// (WS_CLIPSIBLINGS), in its client coordinates. Null when it has no
+// update area.
+HRGN PaintClip(const Window& w, HRGN update) {
+  if (!update) return nullptr;
+  HRGN clip = gxCreateRectRgn(0, 0, 0, 0);
+  if (!clip) return nullptr;
+  gxCombineRgn(clip, update, nullptr, GX_RGN_COPY);
+  auto takeOut = [&](const RECT& r) {
+    if (Empty(r)) return;
+    if (HRGN part = gxCreateRectRgn(r.left, r.top, r.right, r.bottom)) {
+      gxCombineRgn(clip, clip, part, GX_RGN_DIFF);
+      gxDeleteRgn(part);
+    }
+  };
+  if (w.style & WS_CLIPCHILDREN)
+    for (uint32_t k : w.children)
+      if (const Window* c = Lookup(k); c && (c->style & WS_VISIBLE)) takeOut(c->rect);
+  if ((w.style & WS_CLIPSIBLINGS) && w.parent)
+    if (const Window* p = Lookup(w.parent)) {
+      auto self = std::find(p->children.begin(), p->children.end(), w.id);
+      for (auto it = self == p->children.end() ? self : std::next(self); it != p->children.end(); ++it)
+        if (const Window* s = Lookup(*it); s && (s->style & WS_VISIBLE))
+          takeOut(RECT{s->rect.left - w.rect.left, s->rect.top - w.rect.top, s->rect.right - w.rect.left,
+                       s->rect.bottom - w.rect.top});
+    }
+  return clip;
+}
+
+}  // namespace
 
 HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
   std::shared_ptr<Window> w = Find(window);
@@ -710,13 +785,13 @@ HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
   bool erase = false;
   HDC dc = nullptr;
   POINT offset{};
+  HRGN clip = nullptr;
   {
     std::lock_guard<std::recursive_mutex> lock(g_mutex);
-    area = w->invalid ? w->update : RECT{};
+    area = UpdateBounds(*w);
     erase = w->erase;
-    w->invalid = false;
-    w->erase = false;
-    w->update = RECT{};
+    clip = w->invalid ? PaintClip(*w, w->update) : nullptr;
+    ClearUpdate(*w);
     dc = TargetOf(window.id, &offset);
   }
   int32_t level = 0;
@@ -737,6 +812,14 @@ HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
     gxSetWindowExt(dc, GX_SCREEN_DPI, GX_SCREEN_DPI, nullptr);
   }
   gxIntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
+  // Only the update area paints, less what the styles keep out: the
+  // region is in the window's pixels, the clip in the context's.
+  if (clip) {
+    POINT origin{0, 0};
+    gxLPtoDP(dc, &origin, 1);
+    if (gxOffsetRgn(clip, origin.x, origin.y)) gxSelectClipRgn(dc, clip);
+    gxDeleteRgn(clip);
+  }
   // A window with a region of its own (gxSetWindowRgn) paints only inside
   // it: the region is in the window's pixels, the clip in the target's.
   {
