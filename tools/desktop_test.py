@@ -55,7 +55,7 @@ def start(name, script=None, settings=None):
         os.makedirs(folder, exist_ok=True)
         with open(os.path.join(folder, "BCPlumerix.cfg"), "w") as f:
             f.write(settings)
-    if os.environ.get("KV_DESKTOP_TRACE"):
+    if os.environ.get("KV_DESKTOP_TRACE") or name == "exposed":
         env["GX_TRACE"] = "1"
     # Standard error goes to a file: a pipe nobody reads while the program
     # runs could fill and stop it.
@@ -172,6 +172,31 @@ def ask_to_close(window):
     x11.XCloseDisplay(display)
 
 
+def cover(x, y, width, height, seconds):
+    """Shows a window of another client over the place for a while and
+    takes it away again: what it covered is exposed."""
+    x11 = ctypes.CDLL(ctypes.util.find_library("X11"))
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XDefaultRootWindow.restype = ctypes.c_ulong
+    x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    x11.XCreateSimpleWindow.restype = ctypes.c_ulong
+    x11.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                        ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_ulong]
+    for name in ("XMapRaised", "XDestroyWindow"):
+        getattr(x11, name).argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+    x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    display = x11.XOpenDisplay(None)
+    other = x11.XCreateSimpleWindow(display, x11.XDefaultRootWindow(display), x, y, width, height, 0, 0, 0)
+    x11.XMapRaised(display, other)
+    x11.XSync(display, 0)
+    time.sleep(seconds)
+    x11.XDestroyWindow(display, other)
+    x11.XSync(display, 0)
+    x11.XCloseDisplay(display)
+
+
 def drag(window, start, end, steps=6):
     xdo("mousemove", "--window", window, start[0], start[1])
     xdo("mousedown", 1)
@@ -243,6 +268,26 @@ if check(window is not None, "the designer shows its frame on the display"):
 else:
     proc.kill()
     print(open(proc.errors, "rb").read().decode("utf-8", "replace")[-2000:])
+
+# What another window covered and then uncovered is painted anew by the
+# windows there, not only copied from what was kept; the pointer resting
+# over a window tells it so (WM_MOUSEHOVER) once.
+proc, doc, env = start("exposed")
+window, size = frame_window(proc)
+if check(window is not None, "a traced session shows its frame"):
+    time.sleep(1)
+    cover(100, 100, 300, 200, 0.5)
+    time.sleep(0.5)
+    same_as_paint(window, proc, env, "after an expose")
+    xdo("mousemove", "--window", window, 700, 500)
+    time.sleep(1.5)
+    err = open(proc.errors, "rb").read().decode("utf-8", "replace")
+    check("desktop: exposed 100,100,400,300 painted anew" in err, "the uncovered part is painted anew",
+          [l for l in err.splitlines() if "exposed" in l][:3])
+    rests = [l for l in err.splitlines() if "desktop: hover" in l]
+    check(len(rests) == 1, "the pointer at rest tells the window under it once", repr(rests))
+proc.kill()
+proc.wait()
 
 # The frame stands where the settings keep it. The display going away
 # mid-session ends the designer at once, saying so, and leaves the document

@@ -43,7 +43,7 @@ namespace gxw {
 namespace {
 
 constexpr uint32_t kMsgSysKeyUp = 0x0105, kMsgKeyUp = 0x0101, kMsgMButtonDown = 0x0207, kMsgMButtonUp = 0x0208,
-                   kMsgMButtonDbl = 0x0209, kMsgHWheel = 0x020E, kMsgMouseLeave = 0x02A3, kMsgActivate = 0x0006,
+                   kMsgMButtonDbl = 0x0209, kMsgHWheel = 0x020E, kMsgMouseLeave = 0x02A3, kMsgMouseHover = 0x02A1, kMsgActivate = 0x0006,
                    kMsgSysKeyDown = 0x0104;
 constexpr WPARAM kMkLButton = 0x0001, kMkRButton = 0x0002, kMkShift = 0x0004, kMkControl = 0x0008,
                  kMkMButton = 0x0010;
@@ -62,10 +62,19 @@ struct Native {
   HDC backing = nullptr;      // the backing surface (window pixels)
   int32_t width = 0, height = 0;
   cairo_region_t* damage = nullptr;  // parts to paint, client coordinates
+  // Parts handed to the toolkit to show since its last draw: a draw of
+  // anything else is the desktop's expose, painted anew by the windows.
+  cairo_region_t* presented = nullptr;
   RECT placed{};                     // the rectangle last given to the desktop or taken from it
   bool shown = false;
   bool iconic = false, maximized = false;
   HWND hover;  // the window the pointer is over, told when it leaves
+  // The pointer's rest: where it stopped (client coordinates of the window
+  // under it), the timer that tells that window WM_MOUSEHOVER, and whether
+  // it was told for this rest.
+  POINT restAt{};
+  guint restTimer = 0;
+  bool hoverTold = false;
 };
 
 class GtkDriver final : public Driver {
@@ -119,6 +128,7 @@ class GtkDriver final : public Driver {
   static gboolean OnKey(GtkWidget* top, GdkEventKey* e, gpointer self);
   static void OnCommit(GtkIMContext* im, const char* text, gpointer self);
   static gboolean OnWake(gint fd, GIOCondition, gpointer);
+  static gboolean OnRest(gpointer native);
 
   // The window a pointer event goes to (the capture first) and the point
   // in its client coordinates.
@@ -148,6 +158,7 @@ class GtkDriver final : public Driver {
   GtkWidget* imOwner_ = nullptr;
   ScreenInfo screen_;
   uint32_t doubleTime_ = 500, blinkTime_ = 600;
+  uint32_t hoverTime_ = 400;  // ours: the desktop gives none
   int32_t doubleDistance_ = 4;
   // The last press, for double clicks: button, window, place and time.
   struct Press {
@@ -320,6 +331,8 @@ GtkDriver::~GtkDriver() {
     if (n->top) gtk_widget_destroy(n->top);
     if (n->backing) gxDeleteDC(n->backing);
     if (n->damage) cairo_region_destroy(n->damage);
+    if (n->presented) cairo_region_destroy(n->presented);
+    if (n->restTimer) g_source_remove(n->restTimer);
   }
   natives_.clear();
   if (im_) g_object_unref(im_);
@@ -347,6 +360,7 @@ void GtkDriver::TopLevelCreated(HWND window) {
   auto n = std::make_unique<Native>();
   n->window = window;
   n->damage = cairo_region_create();
+  n->presented = cairo_region_create();
   natives_[window.id] = std::move(n);
 }
 
@@ -365,6 +379,8 @@ void GtkDriver::TopLevelDestroyed(HWND window) {
   }
   if (n->backing) gxDeleteDC(n->backing);
   cairo_region_destroy(n->damage);
+  cairo_region_destroy(n->presented);
+  if (n->restTimer) g_source_remove(n->restTimer);
 }
 
 // The native window of a top-level, made when it is first shown.
@@ -507,8 +523,11 @@ HDC GtkDriver::Backing(HWND top) {
 void GtkDriver::Present(HWND top, const RECT& part) {
   if (!OnUiThread()) return;
   Native* n = Of(top);
-  if (n && n->area)
-    gtk_widget_queue_draw_area(n->area, part.left, part.top, part.right - part.left, part.bottom - part.top);
+  if (!n || !n->area) return;
+  const cairo_rectangle_int_t r{part.left, part.top, part.right - part.left, part.bottom - part.top};
+  if (r.width <= 0 || r.height <= 0) return;
+  cairo_region_union_rectangle(n->presented, &r);
+  gtk_widget_queue_draw_area(n->area, r.x, r.y, r.width, r.height);
 }
 
 // Moves the pixels of a part of the backing surface within it, row by row
@@ -683,6 +702,38 @@ gboolean GtkDriver::OnDraw(GtkWidget* area, cairo_t* cr, gpointer self) {
   int32_t w = 0, h = 0, stride = 0;
   const uint8_t* pixels = gxGetDCImage(n->backing, &w, &h, &stride);
   if (!pixels) return TRUE;
+  // What the toolkit draws beyond what we handed it was exposed on the
+  // desktop (uncovered, mapped again): the backing surface shows it at
+  // once, and the windows there paint it anew, as an invalidation would.
+  if (cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(cr)) {
+    if (clip->status == CAIRO_STATUS_SUCCESS) {
+      cairo_region_t* exposed = cairo_region_create();
+      for (int i = 0; i < clip->num_rectangles; ++i) {
+        const cairo_rectangle_t& c = clip->rectangles[i];
+        const int x0 = static_cast<int>(c.x), y0 = static_cast<int>(c.y);
+        const cairo_rectangle_int_t r{x0, y0, static_cast<int>(c.x + c.width + 0.999) - x0,
+                                      static_cast<int>(c.y + c.height + 0.999) - y0};
+        cairo_region_union_rectangle(exposed, &r);
+      }
+      cairo_region_t* handed = cairo_region_copy(n->presented);
+      cairo_region_subtract(n->presented, exposed);
+      cairo_region_subtract(exposed, handed);
+      cairo_region_destroy(handed);
+      if (!cairo_region_is_empty(exposed)) {
+        std::lock_guard<std::recursive_mutex> lock(d->mutex_);
+        cairo_region_union(n->damage, exposed);
+        if (kvos::TraceOn()) {
+          cairo_rectangle_int_t box;
+          cairo_region_get_extents(exposed, &box);
+          kvos::Trace("desktop: exposed " + std::to_string(box.x) + "," + std::to_string(box.y) + "," +
+                      std::to_string(box.x + box.width) + "," + std::to_string(box.y + box.height) +
+                      " painted anew");
+        }
+      }
+      cairo_region_destroy(exposed);
+    }
+    cairo_rectangle_list_destroy(clip);
+  }
   cairo_surface_t* image = cairo_image_surface_create_for_data(const_cast<uint8_t*>(pixels), CAIRO_FORMAT_ARGB32,
                                                                w, h, stride);
   cairo_set_source_surface(cr, image, 0, 0);
@@ -860,9 +911,36 @@ gboolean GtkDriver::OnMotion(GtkWidget* area, GdkEventMotion* e, gpointer self) 
   const HWND target = d->PointerTarget(*n, e->x, e->y, &local);
   if (!target) return TRUE;
   if (n->hover && n->hover != target) d->Post(n->hover, kMsgMouseLeave, 0, 0);
+  // A move starts a new rest: the window under the pointer hears
+  // WM_MOUSEHOVER once the pointer has stayed there for the hover time.
+  if (n->hover != target || std::abs(local.x - n->restAt.x) > d->doubleDistance_ ||
+      std::abs(local.y - n->restAt.y) > d->doubleDistance_) {
+    n->restAt = local;
+    n->hoverTold = false;
+  }
   n->hover = target;
+  if (n->restTimer) g_source_remove(n->restTimer);
+  n->restTimer = n->hoverTold ? 0 : g_timeout_add(d->hoverTime_, OnRest, n);
   d->Post(target, WM_MOUSEMOVE, MouseKeys(e->state), PackPoint(local.x, local.y));
   return TRUE;
+}
+
+gboolean GtkDriver::OnRest(gpointer data) {
+  auto* n = static_cast<Native*>(data);
+  n->restTimer = 0;
+  if (!g_driver || !n->hover || n->hoverTold) return G_SOURCE_REMOVE;
+  n->hoverTold = true;
+  const HWND window = n->hover;
+  const WPARAM keys = 0;
+  if (kvos::TraceOn()) {
+    char16_t name[64] = {};
+    GetClassName(window, name, 64);
+    kvos::Trace("desktop: hover " + kvos::ToUtf8(name) + " at " + std::to_string(n->restAt.x) + "," +
+                std::to_string(n->restAt.y));
+  }
+  g_driver->Post(window, kMsgMouseHover, keys, PackPoint(n->restAt.x, n->restAt.y));
+  g_driver->Wake();
+  return G_SOURCE_REMOVE;
 }
 
 gboolean GtkDriver::OnCrossing(GtkWidget* area, GdkEventCrossing* e, gpointer self) {
@@ -872,6 +950,8 @@ gboolean GtkDriver::OnCrossing(GtkWidget* area, GdkEventCrossing* e, gpointer se
   if (e->type == GDK_LEAVE_NOTIFY && n->hover && !gxGetCapture()) {
     d->Post(n->hover, kMsgMouseLeave, 0, 0);
     n->hover = HWND();
+    if (n->restTimer) g_source_remove(n->restTimer);
+    n->restTimer = 0;
   }
   return FALSE;
 }
