@@ -279,12 +279,16 @@ if check(window is not None, "a traced session shows its frame"):
     cover(100, 100, 300, 200, 0.5)
     time.sleep(0.5)
     same_as_paint(window, proc, env, "after an expose")
+    rested = open(proc.errors, "rb").read().decode("utf-8", "replace").count("desktop: hover")
     xdo("mousemove", "--window", window, 700, 500)
     time.sleep(1.5)
     err = open(proc.errors, "rb").read().decode("utf-8", "replace")
-    check("desktop: exposed 100,100,400,300 painted anew" in err, "the uncovered part is painted anew",
-          [l for l in err.splitlines() if "exposed" in l][:3])
-    rests = [l for l in err.splitlines() if "desktop: hover" in l]
+    # The windows paint the uncovered part again through the paint pass
+    # (the trace names each part it paints).
+    check("desktop: paints 100,100,400,300" in err.split("desktop: exposed 100,100,400,300", 1)[-1],
+          "the uncovered part is painted anew by the windows there",
+          [l for l in err.splitlines() if "exposed" in l or "paints" in l][:6])
+    rests = [l for l in err.splitlines() if "desktop: hover" in l][rested:]
     check(len(rests) == 1, "the pointer at rest tells the window under it once", repr(rests))
 proc.kill()
 proc.wait()

@@ -621,6 +621,10 @@ bool GtkDriver::Paint() {
       n->damage = cairo_region_create();
       backing = n->backing;
     }
+    if (kvos::TraceOn())
+      for (const RECT& r : parts)
+        kvos::Trace("desktop: paints " + std::to_string(r.left) + "," + std::to_string(r.top) + "," +
+                    std::to_string(r.right) + "," + std::to_string(r.bottom));
     PaintTopLevel(HWND(id), backing, parts.data(), static_cast<int32_t>(parts.size()));
     for (const RECT& r : parts) Present(HWND(id), r);
     drew = true;
@@ -654,7 +658,8 @@ bool GtkDriver::Paint() {
             cairo_region_destroy(frame->damage);
             frame->damage = cairo_region_create();
           }
-          gtk_widget_queue_draw(frame->area);
+          // Shown as handed over, not taken for an expose to paint anew.
+          Present(mnhWndFrame, RECT{0, 0, frame->width, frame->height});
           if (GdkWindow* gw = gtk_widget_get_window(frame->area)) gdk_window_process_updates(gw, TRUE);
           gdk_display_sync(gdk_display_get_default());
         }
@@ -726,8 +731,7 @@ gboolean GtkDriver::OnDraw(GtkWidget* area, cairo_t* cr, gpointer self) {
           cairo_rectangle_int_t box;
           cairo_region_get_extents(exposed, &box);
           kvos::Trace("desktop: exposed " + std::to_string(box.x) + "," + std::to_string(box.y) + "," +
-                      std::to_string(box.x + box.width) + "," + std::to_string(box.y + box.height) +
-                      " painted anew");
+                      std::to_string(box.x + box.width) + "," + std::to_string(box.y + box.height));
         }
       }
       cairo_region_destroy(exposed);
