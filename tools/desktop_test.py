@@ -240,7 +240,8 @@ if check(window is not None, "the designer shows its frame on the display"):
         # Its text is black; a box of black is not.
         dark = sum(1 for y in range(40, 200) for x in range(10, 150) if dropped.pixel(x, y) == (0, 0, 0))
         check(dark < 140 * 160 // 2, "the drop-down is not a black box", "%d black pixels" % dark)
-    xdo("key", "Escape")
+    xdo("key", "Escape")  # the drop-down closes, the bar keeps its title marked
+    xdo("key", "Escape")  # the bar lets go
     time.sleep(0.3)
     same_as_paint(window, proc, env, "the drop-down closed", over=True)
     # A drag moves the disc's title frame ("Summer Mix"), a double click

@@ -857,8 +857,10 @@ namespace {
 
 // The parts the library draws over and around a window (its bars, the
 // caret), after the window's own paint, where the window lies in its
-// target.
-void PaintOwnParts(HWND window) {
+// target; the caret only on the part that paint covered (`painted`, client
+// coordinates): it is inverted over what lies there, so a paint of another
+// part must leave it as it is.
+void PaintOwnParts(HWND window, HRGN painted) {
   POINT at{};
   HDC dc = nullptr;
   {
@@ -873,7 +875,9 @@ void PaintOwnParts(HWND window) {
   gxSetViewportExt(dc, GX_SCREEN_DPI, GX_SCREEN_DPI, nullptr);
   gxSetWindowOrg(dc, 0, 0, nullptr);
   gxSetViewportOrg(dc, at.x, at.y, nullptr);
-  gxw::DrawOwnParts(window, dc);
+  POINT origin{0, 0};
+  gxLPtoDP(dc, &origin, 1);
+  gxw::DrawOwnParts(window, dc, painted && gxOffsetRgn(painted, origin.x, origin.y) ? painted : nullptr);
   gxRestoreDC(dc, level);
 }
 
@@ -883,14 +887,18 @@ BOOL UpdateWindow(HWND window) {
   std::shared_ptr<Window> w = Find(window);
   if (!w) return 0;
   bool paint = false;
+  HRGN painted = nullptr;  // the update area this paint covers
   {
     std::lock_guard<std::recursive_mutex> lock(g_mutex);
     paint = w->invalid && (w->style & WS_VISIBLE) && !w->destroying;
+    if (paint && w->update && (painted = gxCreateRectRgn(0, 0, 0, 0)))
+      gxCombineRgn(painted, w->update, nullptr, GX_RGN_COPY);
   }
   if (paint) {
     SendMessage(window, WM_PAINT, 0, 0);
     EndLeftOpen(window.id);
-    PaintOwnParts(window);
+    PaintOwnParts(window, painted);
+    if (painted) gxDeleteRgn(painted);
     // A handler that took no context leaves nothing to paint either.
     ValidateRect(window, nullptr);
   }

@@ -971,6 +971,11 @@ gboolean GtkDriver::OnScroll(GtkWidget* area, GdkEventScroll* e, gpointer self) 
   // library's windows expect, or the one under the pointer.
   HWND focus = GetFocus();
   const HWND target = focus && TopLevelOf(focus, nullptr) == n->window ? focus : under;
+  if (kvos::TraceOn()) {
+    char16_t name[64] = {};
+    if (target) GetClassName(target, name, 64);
+    kvos::Trace("desktop: wheel " + std::to_string(static_cast<int>(e->direction)) + " to " + kvos::ToUtf8(name));
+  }
   if (!target) return TRUE;
   int32_t delta = 0;
   uint32_t message = WM_MOUSEWHEEL;
