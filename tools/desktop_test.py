@@ -288,7 +288,7 @@ if check(window is not None, "a traced session shows its frame"):
     # (the trace names each part it paints).
     check("desktop: paints 100,100,400,300" in err.split("desktop: exposed 100,100,400,300", 1)[-1],
           "the uncovered part is painted anew by the windows there",
-          [l for l in err.splitlines() if "exposed" in l or "paints" in l][:6])
+          repr([l for l in err.splitlines() if "exposed" in l or "paints" in l][:6]))
     rests = [l for l in err.splitlines() if "desktop: hover" in l][rested:]
     check(len(rests) == 1, "the pointer at rest tells the window under it once", repr(rests))
 proc.kill()
