@@ -349,8 +349,9 @@ GXAPI HWND gxCreateWindow(const char16_t* className, const char16_t* title, uint
 // IsWindowVisible); nothing is drawn.
 #define WS_CHILD 0x40000000u
 #define WS_VISIBLE 0x10000000u
-// A paint of a window with WS_CLIPCHILDREN leaves its shown children out;
-// one of a child with WS_CLIPSIBLINGS the shown siblings above it.
+// A paint of a child with WS_CLIPSIBLINGS leaves the shown siblings above
+// it out. WS_CLIPCHILDREN is kept on the window only: a parent's paint
+// covers its children (see-through parts of them show it).
 #define WS_CLIPCHILDREN 0x02000000u
 #define WS_CLIPSIBLINGS 0x04000000u
 #define WS_MAXIMIZE 0x01000000u

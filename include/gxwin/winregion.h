@@ -20,7 +20,6 @@ GXAPI int32_t gxGetWindowRgn(HWND window, HRGN into);
 // coordinates: the union of what was invalidated, not its bounds) into
 // `into` (made by the caller) and answers its kind, GX_NULLREGION when
 // nothing is to be painted; GX_RGN_ERROR for an unknown window. A paint
-// (BeginPaint) is clipped to that area less, with WS_CLIPCHILDREN, the
-// window's shown children and, with WS_CLIPSIBLINGS, the shown siblings
-// above it.
+// (BeginPaint) is clipped to that area less, with WS_CLIPSIBLINGS, the
+// shown siblings above the window.
 GXAPI int32_t gxGetUpdateRgn(HWND window, HRGN into, BOOL erase);

@@ -746,10 +746,11 @@ BOOL ValidateRect(HWND window, const RECT* rect) {
 namespace {
 
 // What a window's paint may touch (lock held; the caller deletes it): its
-// update area less, as its styles say, its shown children
-// (WS_CLIPCHILDREN) and the shown siblings above it that overlap it
-// (WS_CLIPSIBLINGS), in its client coordinates. Null when it has no
-// update area.
+// update area less, with WS_CLIPSIBLINGS, the shown siblings above it that
+// overlap it, in its client coordinates. Null when it has no update area.
+// A parent's paint still covers its children whatever its WS_CLIPCHILDREN
+// says: children that show their parent through parts of themselves (the
+// board's block list past its tabs) count on it.
 HRGN PaintClip(const Window& w, HRGN update) {
   if (!update) return nullptr;
   HRGN clip = gxCreateRectRgn(0, 0, 0, 0);
@@ -762,9 +763,6 @@ HRGN PaintClip(const Window& w, HRGN update) {
       gxDeleteRgn(part);
     }
   };
-  if (w.style & WS_CLIPCHILDREN)
-    for (uint32_t k : w.children)
-      if (const Window* c = Lookup(k); c && (c->style & WS_VISIBLE)) takeOut(c->rect);
   if ((w.style & WS_CLIPSIBLINGS) && w.parent)
     if (const Window* p = Lookup(w.parent)) {
       auto self = std::find(p->children.begin(), p->children.end(), w.id);

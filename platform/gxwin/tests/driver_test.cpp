@@ -178,9 +178,10 @@ TEST_F(DriverSeam, PaintedDamageEqualsAPaintOfTheWholeTree) {
 }
 
 // Damage in two far-apart places paints those two, not the box around
-// them; a window's styles keep its children (WS_CLIPCHILDREN) or the
-// siblings above it (WS_CLIPSIBLINGS) out of its paint.
-TEST_F(DriverSeam, TheUpdateAreaIsARegionClippedAsTheStylesSay) {
+// them; WS_CLIPSIBLINGS keeps the siblings above a window out of its
+// paint, while a parent paints under its children whatever its
+// WS_CLIPCHILDREN (a child may let it show through).
+TEST_F(DriverSeam, TheUpdateAreaIsARegionAndSiblingsAboveClipIt) {
   HWND top = Make(HWND(), 1, RECT{0, 0, 200, 100}, 0x00FF00);
   HWND pane = Make(top, 2, RECT{0, 0, 200, 50}, 0x0000FF);
   HDC backing = Image(200, 100);
@@ -201,17 +202,16 @@ TEST_F(DriverSeam, TheUpdateAreaIsARegionClippedAsTheStylesSay) {
   EXPECT_EQ(gxGetPixel(backing, 100, 25) & 0xFFFFFF, 0x0000FFu);  // between them: not painted again
   DestroyWindow(top);
 
-  // A parent over a child that paints nothing, and a window under a
-  // sibling that paints nothing: with the style what lies under the part
-  // shows there (the damage's white, the parent's green), without it the
-  // window's own colour.
+  // A parent under a child that paints nothing, and a window under a
+  // sibling that paints nothing: with WS_CLIPSIBLINGS the parent's green
+  // shows under the sibling, without it the window's own colour.
   const struct {
     const char* what;
     uint32_t parentStyle, lowerStyle;
     COLORREF underChild, underSibling;
   } cases[] = {
       {"no styles", 0, 0, 0x00FF00, 0xFF0000},
-      {"clip children", WS_CLIPCHILDREN, 0, 0xFFFFFF, 0xFF0000},
+      {"clip children: still painted under them", WS_CLIPCHILDREN, 0, 0x00FF00, 0xFF0000},
       {"clip siblings", 0, WS_CLIPSIBLINGS, 0x00FF00, 0x00FF00},
   };
   for (const auto& c : cases) {
