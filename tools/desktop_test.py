@@ -57,7 +57,7 @@ def start(name, script=None, settings=None, source=None, trace=False):
         os.makedirs(folder, exist_ok=True)
         with open(os.path.join(folder, "BCPlumerix.cfg"), "w") as f:
             f.write(settings)
-    if trace or os.environ.get("KV_DESKTOP_TRACE"):
+    if trace or os.environ.get("KV_DESKTOP_TRACE") or name == "exposed":
         env["GX_TRACE"] = "1"
     # Standard error goes to a file: a pipe nobody reads while the program
     # runs could fill and stop it.
@@ -112,7 +112,16 @@ def screenshot(window, name):
     return xwdimage.read_xwd(path)
 
 
-def same_as_paint(window, proc, env, what, shown=False):
+def screen_over(window, name):
+    """What the screen shows over the window's place, the windows above it
+    (drop-downs, tips) included: a part of the root window's dump."""
+    width, height, x, y = geometry(window, place=True)
+    path = os.path.join(WORK, name + ".xwd")
+    subprocess.run(["xwd", "-silent", "-root", "-out", path], check=True, timeout=30)
+    return xwdimage.crop(xwdimage.read_xwd(path), x, y, width, height)
+
+
+def same_as_paint(window, proc, env, what, shown=False, over=False):
     # A blinking mark may turn between the paint and the screenshot: a
     # difference counts when it stays over three tries.
     shot, count, first = None, -1, []
@@ -120,7 +129,8 @@ def same_as_paint(window, proc, env, what, shown=False):
         paint = settled_paint(proc, env, shown)
         if paint is None:
             continue
-        shot = screenshot(window, what.replace(" ", "_"))
+        name = what.replace(" ", "_")
+        shot = screen_over(window, name) if over else screenshot(window, name)
         count, first = xwdimage.differences(shot, paint)
         if count == 0:
             break
@@ -164,6 +174,31 @@ def ask_to_close(window):
     x11.XCloseDisplay(display)
 
 
+def cover(x, y, width, height, seconds):
+    """Shows a window of another client over the place for a while and
+    takes it away again: what it covered is exposed."""
+    x11 = ctypes.CDLL(ctypes.util.find_library("X11"))
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XDefaultRootWindow.restype = ctypes.c_ulong
+    x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    x11.XCreateSimpleWindow.restype = ctypes.c_ulong
+    x11.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                        ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_ulong]
+    for name in ("XMapRaised", "XDestroyWindow"):
+        getattr(x11, name).argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+    x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    display = x11.XOpenDisplay(None)
+    other = x11.XCreateSimpleWindow(display, x11.XDefaultRootWindow(display), x, y, width, height, 0, 0, 0)
+    x11.XMapRaised(display, other)
+    x11.XSync(display, 0)
+    time.sleep(seconds)
+    x11.XDestroyWindow(display, other)
+    x11.XSync(display, 0)
+    x11.XCloseDisplay(display)
+
+
 def drag(window, start, end, steps=6):
     xdo("mousemove", "--window", window, start[0], start[1])
     xdo("mousedown", 1)
@@ -196,6 +231,21 @@ window, size = frame_window(proc)
 if check(window is not None, "the designer shows its frame on the display"):
     check(size == (1280, 1024), "the frame has the size it was made with, on a screen large enough", repr(size))
     same_as_paint(window, proc, env, "at start")
+    # A click on File opens its drop-down, a window of its own over the
+    # frame made while the menu is tracked: the screen shows it as painted
+    # (it once showed as a black box). Escape closes it again.
+    xdo("mousemove", "--window", window, 17, 9)
+    xdo("click", 1)
+    time.sleep(0.5)
+    dropped = same_as_paint(window, proc, env, "the File drop-down open", over=True)
+    if dropped:
+        # Its text is black; a box of black is not.
+        dark = sum(1 for y in range(40, 200) for x in range(10, 150) if dropped.pixel(x, y) == (0, 0, 0))
+        check(dark < 140 * 160 // 2, "the drop-down is not a black box", "%d black pixels" % dark)
+    xdo("key", "Escape")  # the drop-down closes, the bar keeps its title marked
+    xdo("key", "Escape")  # the bar lets go
+    time.sleep(0.3)
+    same_as_paint(window, proc, env, "the drop-down closed", over=True)
     # A drag moves the disc's title frame ("Summer Mix"), a double click
     # into it and the keys typed edit it (the input method commits them).
     # The selected frame's dotted outline turns each time it is painted, so
@@ -469,6 +519,30 @@ if check(window is not None, "a session without answers shows its frame"):
     check(saved != original and saved[:4] == original[:4], "answered Yes, the edited document is saved")
 else:
     proc.kill()
+
+# What another window covered and then uncovered is painted anew by the
+# windows there, not only copied from what was kept; the pointer resting
+# over a window tells it so (WM_MOUSEHOVER) once.
+proc, doc, env = start("exposed")
+window, size = frame_window(proc)
+if check(window is not None, "a traced session shows its frame"):
+    time.sleep(1)
+    cover(100, 100, 300, 200, 0.5)
+    time.sleep(0.5)
+    same_as_paint(window, proc, env, "after an expose")
+    rested = open(proc.errors, "rb").read().decode("utf-8", "replace").count("desktop: hover")
+    xdo("mousemove", "--window", window, 700, 500)
+    time.sleep(1.5)
+    err = open(proc.errors, "rb").read().decode("utf-8", "replace")
+    # The windows paint the uncovered part again through the paint pass
+    # (the trace names each part it paints).
+    check("desktop: paints 100,100,400,300" in err.split("desktop: exposed 100,100,400,300", 1)[-1],
+          "the uncovered part is painted anew by the windows there",
+          repr([l for l in err.splitlines() if "exposed" in l or "paints" in l][:6]))
+    rests = [l for l in err.splitlines() if "desktop: hover" in l][rested:]
+    check(len(rests) == 1, "the pointer at rest tells the window under it once", repr(rests))
+proc.kill()
+proc.wait()
 
 # The frame stands where the settings keep it. The display going away
 # mid-session ends the designer at once, saying so, and leaves the document

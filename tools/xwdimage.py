@@ -56,6 +56,14 @@ def read_xwd(path):
     return Image(width, height, rows)
 
 
+def crop(image, x, y, width, height):
+    """The part of an image at (x, y) of the size (cut to the image)."""
+    x, y = max(x, 0), max(y, 0)
+    width, height = min(width, image.width - x), min(height, image.height - y)
+    rows = [image.rows[y + r][3 * x:3 * (x + width)] for r in range(max(height, 0))]
+    return Image(max(width, 0), max(height, 0), rows)
+
+
 def read_png(path):
     """An 8-bit RGB or RGBA PNG without interlacing (what cairo writes)."""
     with open(path, "rb") as f:

@@ -349,7 +349,11 @@ GXAPI HWND gxCreateWindow(const char16_t* className, const char16_t* title, uint
 // IsWindowVisible); nothing is drawn.
 #define WS_CHILD 0x40000000u
 #define WS_VISIBLE 0x10000000u
+// A paint of a child with WS_CLIPSIBLINGS leaves the shown siblings above
+// it out. WS_CLIPCHILDREN is kept on the window only: a parent's paint
+// covers its children (see-through parts of them show it).
 #define WS_CLIPCHILDREN 0x02000000u
+#define WS_CLIPSIBLINGS 0x04000000u
 #define WS_MAXIMIZE 0x01000000u
 #define WS_OVERLAPPEDWINDOW 0x00CF0000u
 #define SW_HIDE 0
@@ -422,7 +426,8 @@ struct PAINTSTRUCT {
 GXAPI BOOL UpdateWindow(HWND window);
 GXAPI GXDC* BeginPaint(HWND window, PAINTSTRUCT* paint);
 GXAPI BOOL EndPaint(HWND window, const PAINTSTRUCT* paint);
-// The update area's bounds (empty and 0 when there is none).
+// The update area's bounds (empty and 0 when there is none; the area
+// itself: gxGetUpdateRgn in gxwin/winregion.h).
 GXAPI BOOL GetUpdateRect(HWND window, RECT* rect, BOOL erase);
 GXAPI BOOL ValidateRect(HWND window, const RECT* rect);
 

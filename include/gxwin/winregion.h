@@ -15,3 +15,11 @@ GXAPI BOOL gxSetWindowRgn(HWND window, HRGN region, BOOL redraw);
 // its kind (GX_NULLREGION, GX_SIMPLEREGION, GX_COMPLEXREGION); GX_RGN_ERROR
 // when the window has none or is unknown.
 GXAPI int32_t gxGetWindowRgn(HWND window, HRGN into);
+
+// Copies the window's update area (what its next paint covers, in client
+// coordinates: the union of what was invalidated, not its bounds) into
+// `into` (made by the caller) and answers its kind, GX_NULLREGION when
+// nothing is to be painted; GX_RGN_ERROR for an unknown window. A paint
+// (BeginPaint) is clipped to that area less, with WS_CLIPSIBLINGS, the
+// shown siblings above the window.
+GXAPI int32_t gxGetUpdateRgn(HWND window, HRGN into, BOOL erase);

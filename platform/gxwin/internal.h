@@ -131,10 +131,12 @@ void PlaceWindows(const Placement* items, size_t count);
 // stands in from each edge of the window's rectangle for a window of the
 // style (its client origin stays the window's top left corner).
 // DrawOwnParts: draws them after the window's paint, the window's top left
-// corner at 0,0 of dc. OwnPartsMessage: the default procedure's messages for
+// corner at 0,0 of dc; the caret, inverted over what lies there, only
+// inside `painted` (device pixels of dc: what the window's paint covered;
+// null: everywhere). OwnPartsMessage: the default procedure's messages for
 // them (the hit test, presses, the wheel); true when taken, with the result.
 RECT OwnPartsInsets(uint32_t style);
-void DrawOwnParts(HWND window, GXDC* dc);
+void DrawOwnParts(HWND window, GXDC* dc, struct GXRGNOBJ* painted = nullptr);
 bool OwnPartsMessage(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam, LRESULT* result);
 // A timer of the parts on the calling thread (a hidden window's display
 // timer, so it never keeps a headless run going): proc runs every periodMs

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "gxwin/gdi.h"
+#include "gxwin/gdiclip.h"
 #include "gxwin/mdiframe.h"
 #include "gxwin/scrollbar.h"
 #include "internal.h"
@@ -63,10 +64,15 @@ namespace gxw {
 
 RECT OwnPartsInsets(uint32_t style) { return ScrollBarInsets(style); }
 
-void DrawOwnParts(HWND window, GXDC* dc) {
+void DrawOwnParts(HWND window, GXDC* dc, GXRGNOBJ* painted) {
   DrawScrollBars(window, dc);
   DrawMdiFrames(window, dc);
+  // A paint of another part of the window must not invert the caret again
+  // over pixels that show it already.
+  const int32_t level = painted ? gxSaveDC(dc) : 0;
+  if (level > 0) gxSelectClipRgn(dc, painted);
   DrawCaretOver(window, dc);
+  if (level > 0) gxRestoreDC(dc, level);
 }
 
 bool OwnPartsMessage(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam, LRESULT* result) {

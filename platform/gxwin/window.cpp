@@ -50,10 +50,11 @@ struct Window {
   intptr_t ctrlId = 0;
   uint32_t style = 0;  // WS_* of the window (WS_MINIMIZE while minimised)
   bool destroying = false;
-  // The update area: its bounds in client coordinates, and whether the
-  // background is to be erased when it is painted.
+  // The update area: a region in client coordinates (null while nothing
+  // is to be painted), and whether the background is to be erased when it
+  // is painted.
   bool invalid = false, erase = false;
-  RECT update{};
+  HRGN update = nullptr;
   HRGN region = nullptr;  // the window's clipping region (gxSetWindowRgn), owned
 };
 
@@ -327,6 +328,9 @@ BOOL DestroyWindow(HWND window) {
   }
   if (w->region) gxDeleteRgn(w->region);
   w->region = nullptr;
+  if (w->update) gxDeleteRgn(w->update);
+  w->update = nullptr;
+  w->invalid = false;
   g_windows.erase(w->id);
   if (g_focus == w->id) g_focus = 0;
   if (mnhWndFrame == window) mnhWndFrame = HWND();
@@ -517,12 +521,34 @@ void Place(Window& w, const RECT& rect) {
   }
 }
 
+// The update area emptied (lock held).
+void ClearUpdate(Window& w) {
+  if (w.update) gxDeleteRgn(w.update);
+  w.update = nullptr;
+  w.invalid = false;
+  w.erase = false;
+}
+
+// The bounds of the update area (lock held); empty when there is none.
+RECT UpdateBounds(const Window& w) {
+  RECT r{};
+  if (w.invalid && w.update) gxGetRgnBox(w.update, &r);
+  return r;
+}
+
 // Adds `part` (client coordinates) to the update area of the window and of
-// each shown child it covers (lock held).
+// each shown child it covers (lock held). The area is the union of the
+// parts, not their bounds: two far-apart parts paint only themselves.
 void AddUpdate(Window& w, const RECT& part, bool erase, int depth) {
   const RECT r = Intersect(part, ClientOf(w));
   if (Empty(r) || depth > 64) return;
-  w.update = w.invalid ? Union(w.update, r) : r;
+  if (!w.update) {
+    w.update = gxCreateRectRgn(r.left, r.top, r.right, r.bottom);
+  } else if (HRGN add = gxCreateRectRgn(r.left, r.top, r.right, r.bottom)) {
+    gxCombineRgn(w.update, w.update, add, GX_RGN_OR);
+    gxDeleteRgn(add);
+  }
+  if (!w.update) return;  // no memory for it: nothing recorded
   w.invalid = true;
   w.erase = w.erase || erase;
   for (uint32_t k : w.children) {
@@ -684,24 +710,71 @@ BOOL GetUpdateRect(HWND window, RECT* rect, BOOL) {
   std::lock_guard<std::recursive_mutex> lock(g_mutex);
   const Window* w = Lookup(window.id);
   const bool has = w && w->invalid;
-  if (rect) *rect = has ? w->update : RECT{};
+  if (rect) *rect = has ? UpdateBounds(*w) : RECT{};
   return has ? 1 : 0;
+}
+
+int32_t gxGetUpdateRgn(HWND window, HRGN into, BOOL) {
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  const Window* w = Lookup(window.id);
+  if (!w || !into) return GX_RGN_ERROR;
+  if (w->invalid && w->update) return gxCombineRgn(into, w->update, nullptr, GX_RGN_COPY);
+  HRGN none = gxCreateRectRgn(0, 0, 0, 0);
+  if (!none) return GX_RGN_ERROR;
+  const int32_t kind = gxCombineRgn(into, none, nullptr, GX_RGN_COPY);
+  gxDeleteRgn(none);
+  return kind;
 }
 
 BOOL ValidateRect(HWND window, const RECT* rect) {
   std::lock_guard<std::recursive_mutex> lock(g_mutex);
   Window* w = Lookup(window.id);
   if (!w) return 0;
-  // The update area is kept as its bounds: validating a part that covers
-  // them empties it, a smaller part leaves it.
-  if (!rect || (rect->left <= w->update.left && rect->top <= w->update.top && rect->right >= w->update.right &&
-                rect->bottom >= w->update.bottom)) {
-    w->invalid = false;
-    w->erase = false;
-    w->update = RECT{};
+  if (!rect || !w->update) {
+    ClearUpdate(*w);
+    return 1;
+  }
+  // The part is taken out of the update area; what is left stays to paint.
+  if (HRGN part = gxCreateRectRgn(rect->left, rect->top, rect->right, rect->bottom)) {
+    const int32_t kind = gxCombineRgn(w->update, w->update, part, GX_RGN_DIFF);
+    gxDeleteRgn(part);
+    if (kind == GX_NULLREGION) ClearUpdate(*w);
   }
   return 1;
 }
+
+namespace {
+
+// What a window's paint may touch (lock held; the caller deletes it): its
+// update area less, with WS_CLIPSIBLINGS, the shown siblings above it that
+// overlap it, in its client coordinates. Null when it has no update area.
+// A parent's paint still covers its children whatever its WS_CLIPCHILDREN
+// says: children that show their parent through parts of themselves (the
+// board's block list past its tabs) count on it.
+HRGN PaintClip(const Window& w, HRGN update) {
+  if (!update) return nullptr;
+  HRGN clip = gxCreateRectRgn(0, 0, 0, 0);
+  if (!clip) return nullptr;
+  gxCombineRgn(clip, update, nullptr, GX_RGN_COPY);
+  auto takeOut = [&](const RECT& r) {
+    if (Empty(r)) return;
+    if (HRGN part = gxCreateRectRgn(r.left, r.top, r.right, r.bottom)) {
+      gxCombineRgn(clip, clip, part, GX_RGN_DIFF);
+      gxDeleteRgn(part);
+    }
+  };
+  if ((w.style & WS_CLIPSIBLINGS) && w.parent)
+    if (const Window* p = Lookup(w.parent)) {
+      auto self = std::find(p->children.begin(), p->children.end(), w.id);
+      for (auto it = self == p->children.end() ? self : std::next(self); it != p->children.end(); ++it)
+        if (const Window* s = Lookup(*it); s && (s->style & WS_VISIBLE))
+          takeOut(RECT{s->rect.left - w.rect.left, s->rect.top - w.rect.top, s->rect.right - w.rect.left,
+                       s->rect.bottom - w.rect.top});
+    }
+  return clip;
+}
+
+}  // namespace
 
 HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
   std::shared_ptr<Window> w = Find(window);
@@ -710,13 +783,13 @@ HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
   bool erase = false;
   HDC dc = nullptr;
   POINT offset{};
+  HRGN clip = nullptr;
   {
     std::lock_guard<std::recursive_mutex> lock(g_mutex);
-    area = w->invalid ? w->update : RECT{};
+    area = UpdateBounds(*w);
     erase = w->erase;
-    w->invalid = false;
-    w->erase = false;
-    w->update = RECT{};
+    clip = w->invalid ? PaintClip(*w, w->update) : nullptr;
+    ClearUpdate(*w);
     dc = TargetOf(window.id, &offset);
   }
   int32_t level = 0;
@@ -737,6 +810,14 @@ HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
     gxSetWindowExt(dc, GX_SCREEN_DPI, GX_SCREEN_DPI, nullptr);
   }
   gxIntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
+  // Only the update area paints, less what the styles keep out: the
+  // region is in the window's pixels, the clip in the context's.
+  if (clip) {
+    POINT origin{0, 0};
+    gxLPtoDP(dc, &origin, 1);
+    if (gxOffsetRgn(clip, origin.x, origin.y)) gxSelectClipRgn(dc, clip);
+    gxDeleteRgn(clip);
+  }
   // A window with a region of its own (gxSetWindowRgn) paints only inside
   // it: the region is in the window's pixels, the clip in the target's.
   {
@@ -774,8 +855,10 @@ namespace {
 
 // The parts the library draws over and around a window (its bars, the
 // caret), after the window's own paint, where the window lies in its
-// target.
-void PaintOwnParts(HWND window) {
+// target; the caret only on the part that paint covered (`painted`, client
+// coordinates): it is inverted over what lies there, so a paint of another
+// part must leave it as it is.
+void PaintOwnParts(HWND window, HRGN painted) {
   POINT at{};
   HDC dc = nullptr;
   {
@@ -790,7 +873,9 @@ void PaintOwnParts(HWND window) {
   gxSetViewportExt(dc, GX_SCREEN_DPI, GX_SCREEN_DPI, nullptr);
   gxSetWindowOrg(dc, 0, 0, nullptr);
   gxSetViewportOrg(dc, at.x, at.y, nullptr);
-  gxw::DrawOwnParts(window, dc);
+  POINT origin{0, 0};
+  gxLPtoDP(dc, &origin, 1);
+  gxw::DrawOwnParts(window, dc, painted && gxOffsetRgn(painted, origin.x, origin.y) ? painted : nullptr);
   gxRestoreDC(dc, level);
 }
 
@@ -800,14 +885,18 @@ BOOL UpdateWindow(HWND window) {
   std::shared_ptr<Window> w = Find(window);
   if (!w) return 0;
   bool paint = false;
+  HRGN painted = nullptr;  // the update area this paint covers
   {
     std::lock_guard<std::recursive_mutex> lock(g_mutex);
     paint = w->invalid && (w->style & WS_VISIBLE) && !w->destroying;
+    if (paint && w->update && (painted = gxCreateRectRgn(0, 0, 0, 0)))
+      gxCombineRgn(painted, w->update, nullptr, GX_RGN_COPY);
   }
   if (paint) {
     SendMessage(window, WM_PAINT, 0, 0);
     EndLeftOpen(window.id);
-    PaintOwnParts(window);
+    PaintOwnParts(window, painted);
+    if (painted) gxDeleteRgn(painted);
     // A handler that took no context leaves nothing to paint either.
     ValidateRect(window, nullptr);
   }

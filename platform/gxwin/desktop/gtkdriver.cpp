@@ -44,7 +44,7 @@ namespace gxw {
 namespace {
 
 constexpr uint32_t kMsgSysKeyUp = 0x0105, kMsgKeyUp = 0x0101, kMsgMButtonDown = 0x0207, kMsgMButtonUp = 0x0208,
-                   kMsgMButtonDbl = 0x0209, kMsgHWheel = 0x020E, kMsgMouseLeave = 0x02A3, kMsgActivate = 0x0006,
+                   kMsgMButtonDbl = 0x0209, kMsgHWheel = 0x020E, kMsgMouseLeave = 0x02A3, kMsgMouseHover = 0x02A1, kMsgActivate = 0x0006,
                    kMsgSysKeyDown = 0x0104;
 constexpr WPARAM kMkLButton = 0x0001, kMkRButton = 0x0002, kMkShift = 0x0004, kMkControl = 0x0008,
                  kMkMButton = 0x0010;
@@ -63,10 +63,19 @@ struct Native {
   HDC backing = nullptr;      // the backing surface (window pixels)
   int32_t width = 0, height = 0;
   cairo_region_t* damage = nullptr;  // parts to paint, client coordinates
+  // Parts handed to the toolkit to show since its last draw: a draw of
+  // anything else is the desktop's expose, painted anew by the windows.
+  cairo_region_t* presented = nullptr;
   RECT placed{};                     // the rectangle last given to the desktop or taken from it
   bool shown = false;
   bool iconic = false, maximized = false;
   HWND hover;  // the window the pointer is over, told when it leaves
+  // The pointer's rest: where it stopped (client coordinates of the window
+  // under it), the timer that tells that window WM_MOUSEHOVER, and whether
+  // it was told for this rest.
+  POINT restAt{};
+  guint restTimer = 0;
+  bool hoverTold = false;
 };
 
 class GtkDriver final : public Driver {
@@ -121,6 +130,7 @@ class GtkDriver final : public Driver {
   static gboolean OnKey(GtkWidget* top, GdkEventKey* e, gpointer self);
   static void OnCommit(GtkIMContext* im, const char* text, gpointer self);
   static gboolean OnWake(gint fd, GIOCondition, gpointer);
+  static gboolean OnRest(gpointer native);
 
   // The window a pointer event goes to (the capture first) and the point
   // in its client coordinates.
@@ -146,9 +156,11 @@ class GtkDriver final : public Driver {
   int wakeFd_ = -1;
   guint wakeSource_ = 0;
   GtkIMContext* im_ = nullptr;
+  GdkVisual* visual_ = nullptr;  // the screen's own visual (X11), null: the toolkit's choice
   GtkWidget* imOwner_ = nullptr;
   ScreenInfo screen_;
   uint32_t doubleTime_ = 500, blinkTime_ = 600;
+  uint32_t hoverTime_ = 400;  // ours: the desktop gives none
   int32_t doubleDistance_ = 4;
   // The last press, for double clicks: button, window, place and time.
   struct Press {
@@ -178,21 +190,61 @@ void AskDump(int signal) {
   }
 }
 
-// Paints the frame's tree as the headless paint does into an image of its
-// own (a fresh one, not the backing surface) and writes it to the file
-// (through a temporary one, so a reader never sees half of it). Returns
-// the image (the caller deletes it) or null.
-HDC DumpFramePaint(const char* path) {
-  HWND frame = mnhWndFrame;
+// The headless paint of one top-level's tree into an image of its own (a
+// fresh one, not the backing surface): the caller deletes it. Null when the
+// window is gone or no image could be made.
+HDC HeadlessPaint(HWND top, RECT* place) {
   RECT r{};
-  if (!frame || !GetWindowRect(frame, &r)) return nullptr;
+  if (!top || !GetWindowRect(top, &r)) return nullptr;
   HDC dc = gxGetDIBDC(std::max<int32_t>(r.right - r.left, 1), std::max<int32_t>(r.bottom - r.top, 1));
   if (!dc) return nullptr;
   gxSetWindowExt(dc, GX_SCREEN_DPI, GX_SCREEN_DPI, nullptr);
-  gxTestPaintInto(frame, dc);
+  gxTestPaintInto(top, dc);
+  if (place) *place = r;
+  return dc;
+}
+
+// Copies an image over another at (x, y) of it, what falls outside cut.
+void CopyOver(HDC to, HDC from, int32_t x, int32_t y) {
+  int32_t tw = 0, th = 0, ts = 0, fw = 0, fh = 0, fs = 0;
+  auto* dest = const_cast<uint8_t*>(gxGetDCImage(to, &tw, &th, &ts));
+  const uint8_t* source = gxGetDCImage(from, &fw, &fh, &fs);
+  if (!dest || !source) return;
+  const int32_t left = std::max(x, 0), right = std::min(x + fw, tw);
+  if (right <= left) return;
+  for (int32_t row = std::max(y, 0); row < std::min(y + fh, th); ++row)
+    std::memcpy(dest + static_cast<size_t>(row) * ts + static_cast<size_t>(left) * 4,
+                source + static_cast<size_t>(row - y) * fs + static_cast<size_t>(left - x) * 4,
+                static_cast<size_t>(right - left) * 4);
+}
+
+// Paints the frame's tree as the headless paint does and writes to the file
+// (through a temporary one, so a reader never sees half of it) what the
+// screen shows over the frame: that paint with the paints of the other
+// shown top-levels (`over`, the lowest first: drop-downs, tips, dialogs)
+// laid over it at their places. Returns the frame's own paint (the caller
+// deletes it) or null.
+HDC DumpFramePaint(const char* path, const std::vector<HWND>& over) {
+  RECT frameAt{};
+  HDC dc = HeadlessPaint(mnhWndFrame, &frameAt);
+  if (!dc) return nullptr;
+  int32_t w = 0, h = 0, stride = 0;
+  const uint8_t* pixels = gxGetDCImage(dc, &w, &h, &stride);
+  HDC shown = pixels ? gxGetDIBDC(w, h) : nullptr;
+  if (shown) {
+    CopyOver(shown, dc, 0, 0);
+    for (HWND top : over) {
+      RECT at{};
+      if (HDC part = HeadlessPaint(top, &at)) {
+        CopyOver(shown, part, at.left - frameAt.left, at.top - frameAt.top);
+        gxDeleteDC(part);
+      }
+    }
+  }
   const std::string temporary = std::string(path) + ".part";
-  if (gxSaveDCToPng(dc, temporary.c_str()) && std::rename(temporary.c_str(), path) != 0)
+  if (gxSaveDCToPng(shown ? shown : dc, temporary.c_str()) && std::rename(temporary.c_str(), path) != 0)
     std::fprintf(stderr, "%s: %s\n", path, std::strerror(errno));
+  if (shown) gxDeleteDC(shown);
   return dc;
 }
 
@@ -220,7 +272,17 @@ bool GtkDriver::Start() {
   if (!gtk_init_check(nullptr, nullptr)) return false;
   GdkDisplay* display = gdk_display_get_default();
   if (!display) return false;
-  if (GDK_IS_X11_DISPLAY(display)) XSetIOErrorHandler(DisplayLost);
+  if (GDK_IS_X11_DISPLAY(display)) {
+    XSetIOErrorHandler(DisplayLost);
+    // The toolkit would give its windows a visual fit for GL drawing, which
+    // need not be the screen's own; the server then keeps such a window's
+    // pixels apart from the screen and, with no compositing manager, a
+    // window over another of ours (a drop-down over the frame) shows as a
+    // black box. We draw no GL: every top-level takes the screen's visual.
+    GdkScreen* screen = gdk_display_get_default_screen(display);
+    if (::Screen* own = gdk_x11_screen_get_xscreen(screen))
+      visual_ = gdk_x11_screen_lookup_visual(screen, XVisualIDFromVisual(DefaultVisualOfScreen(own)));
+  }
   wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   if (wakeFd_ < 0) return false;
   wakeSource_ = g_unix_fd_add(wakeFd_, G_IO_IN, OnWake, this);
@@ -273,6 +335,8 @@ GtkDriver::~GtkDriver() {
     if (n->top) gtk_widget_destroy(n->top);
     if (n->backing) gxDeleteDC(n->backing);
     if (n->damage) cairo_region_destroy(n->damage);
+    if (n->presented) cairo_region_destroy(n->presented);
+    if (n->restTimer) g_source_remove(n->restTimer);
   }
   natives_.clear();
   if (im_) g_object_unref(im_);
@@ -300,6 +364,7 @@ void GtkDriver::TopLevelCreated(HWND window) {
   auto n = std::make_unique<Native>();
   n->window = window;
   n->damage = cairo_region_create();
+  n->presented = cairo_region_create();
   natives_[window.id] = std::move(n);
 }
 
@@ -318,12 +383,15 @@ void GtkDriver::TopLevelDestroyed(HWND window) {
   }
   if (n->backing) gxDeleteDC(n->backing);
   cairo_region_destroy(n->damage);
+  cairo_region_destroy(n->presented);
+  if (n->restTimer) g_source_remove(n->restTimer);
 }
 
 // The native window of a top-level, made when it is first shown.
 void GtkDriver::Realize(Native& n) {
   if (n.top) return;
   n.top = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  if (visual_) gtk_widget_set_visual(n.top, visual_);
   n.area = gtk_drawing_area_new();
   gtk_widget_set_can_focus(n.area, TRUE);
   gtk_widget_add_events(n.area, GDK_POINTER_MOTION_MASK | GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
@@ -460,8 +528,11 @@ HDC GtkDriver::Backing(HWND top) {
 void GtkDriver::Present(HWND top, const RECT& part) {
   if (!OnUiThread()) return;
   Native* n = Of(top);
-  if (n && n->area)
-    gtk_widget_queue_draw_area(n->area, part.left, part.top, part.right - part.left, part.bottom - part.top);
+  if (!n || !n->area) return;
+  const cairo_rectangle_int_t r{part.left, part.top, part.right - part.left, part.bottom - part.top};
+  if (r.width <= 0 || r.height <= 0) return;
+  cairo_region_union_rectangle(n->presented, &r);
+  gtk_widget_queue_draw_area(n->area, r.x, r.y, r.width, r.height);
 }
 
 // Moves the pixels of a part of the backing surface within it, row by row
@@ -555,6 +626,10 @@ bool GtkDriver::Paint() {
       n->damage = cairo_region_create();
       backing = n->backing;
     }
+    if (kvos::TraceOn())
+      for (const RECT& r : parts)
+        kvos::Trace("desktop: paints " + std::to_string(r.left) + "," + std::to_string(r.top) + "," +
+                    std::to_string(r.right) + "," + std::to_string(r.bottom));
     PaintTopLevel(HWND(id), backing, parts.data(), static_cast<int32_t>(parts.size()));
     for (const RECT& r : parts) Present(HWND(id), r);
     drew = true;
@@ -573,7 +648,10 @@ bool GtkDriver::Paint() {
     const bool show = g_dumpAsked == 2;
     g_dumpAsked = 0;
     Native* frame = Of(mnhWndFrame);
-    if (HDC dc = DumpFramePaint(dumpPath_.c_str())) {
+    std::vector<HWND> over;
+    for (auto& [id, other] : natives_)
+      if (other->shown && other->window != mnhWndFrame) over.push_back(other->window);
+    if (HDC dc = DumpFramePaint(dumpPath_.c_str(), over)) {
       if (frame && frame->backing) {
         int32_t w = 0, h = 0, stride = 0, bw = 0, bh = 0, bstride = 0;
         const uint8_t* from = gxGetDCImage(dc, &w, &h, &stride);
@@ -585,7 +663,8 @@ bool GtkDriver::Paint() {
             cairo_region_destroy(frame->damage);
             frame->damage = cairo_region_create();
           }
-          gtk_widget_queue_draw(frame->area);
+          // Shown as handed over, not taken for an expose to paint anew.
+          Present(mnhWndFrame, RECT{0, 0, frame->width, frame->height});
           if (GdkWindow* gw = gtk_widget_get_window(frame->area)) gdk_window_process_updates(gw, TRUE);
           gdk_display_sync(gdk_display_get_default());
         }
@@ -633,6 +712,37 @@ gboolean GtkDriver::OnDraw(GtkWidget* area, cairo_t* cr, gpointer self) {
   int32_t w = 0, h = 0, stride = 0;
   const uint8_t* pixels = gxGetDCImage(n->backing, &w, &h, &stride);
   if (!pixels) return TRUE;
+  // What the toolkit draws beyond what we handed it was exposed on the
+  // desktop (uncovered, mapped again): the backing surface shows it at
+  // once, and the windows there paint it anew, as an invalidation would.
+  if (cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(cr)) {
+    if (clip->status == CAIRO_STATUS_SUCCESS) {
+      cairo_region_t* exposed = cairo_region_create();
+      for (int i = 0; i < clip->num_rectangles; ++i) {
+        const cairo_rectangle_t& c = clip->rectangles[i];
+        const int x0 = static_cast<int>(c.x), y0 = static_cast<int>(c.y);
+        const cairo_rectangle_int_t r{x0, y0, static_cast<int>(c.x + c.width + 0.999) - x0,
+                                      static_cast<int>(c.y + c.height + 0.999) - y0};
+        cairo_region_union_rectangle(exposed, &r);
+      }
+      cairo_region_t* handed = cairo_region_copy(n->presented);
+      cairo_region_subtract(n->presented, exposed);
+      cairo_region_subtract(exposed, handed);
+      cairo_region_destroy(handed);
+      if (!cairo_region_is_empty(exposed)) {
+        std::lock_guard<std::recursive_mutex> lock(d->mutex_);
+        cairo_region_union(n->damage, exposed);
+        if (kvos::TraceOn()) {
+          cairo_rectangle_int_t box;
+          cairo_region_get_extents(exposed, &box);
+          kvos::Trace("desktop: exposed " + std::to_string(box.x) + "," + std::to_string(box.y) + "," +
+                      std::to_string(box.x + box.width) + "," + std::to_string(box.y + box.height));
+        }
+      }
+      cairo_region_destroy(exposed);
+    }
+    cairo_rectangle_list_destroy(clip);
+  }
   cairo_surface_t* image = cairo_image_surface_create_for_data(const_cast<uint8_t*>(pixels), CAIRO_FORMAT_ARGB32,
                                                                w, h, stride);
   cairo_set_source_surface(cr, image, 0, 0);
@@ -810,9 +920,36 @@ gboolean GtkDriver::OnMotion(GtkWidget* area, GdkEventMotion* e, gpointer self) 
   const HWND target = d->PointerTarget(*n, e->x, e->y, &local);
   if (!target) return TRUE;
   if (n->hover && n->hover != target) d->Post(n->hover, kMsgMouseLeave, 0, 0);
+  // A move starts a new rest: the window under the pointer hears
+  // WM_MOUSEHOVER once the pointer has stayed there for the hover time.
+  if (n->hover != target || std::abs(local.x - n->restAt.x) > d->doubleDistance_ ||
+      std::abs(local.y - n->restAt.y) > d->doubleDistance_) {
+    n->restAt = local;
+    n->hoverTold = false;
+  }
   n->hover = target;
+  if (n->restTimer) g_source_remove(n->restTimer);
+  n->restTimer = n->hoverTold ? 0 : g_timeout_add(d->hoverTime_, OnRest, n);
   d->Post(target, WM_MOUSEMOVE, MouseKeys(e->state), PackPoint(local.x, local.y));
   return TRUE;
+}
+
+gboolean GtkDriver::OnRest(gpointer data) {
+  auto* n = static_cast<Native*>(data);
+  n->restTimer = 0;
+  if (!g_driver || !n->hover || n->hoverTold) return G_SOURCE_REMOVE;
+  n->hoverTold = true;
+  const HWND window = n->hover;
+  const WPARAM keys = 0;
+  if (kvos::TraceOn()) {
+    char16_t name[64] = {};
+    GetClassName(window, name, 64);
+    kvos::Trace("desktop: hover " + kvos::ToUtf8(name) + " at " + std::to_string(n->restAt.x) + "," +
+                std::to_string(n->restAt.y));
+  }
+  g_driver->Post(window, kMsgMouseHover, keys, PackPoint(n->restAt.x, n->restAt.y));
+  g_driver->Wake();
+  return G_SOURCE_REMOVE;
 }
 
 gboolean GtkDriver::OnCrossing(GtkWidget* area, GdkEventCrossing* e, gpointer self) {
@@ -822,6 +959,8 @@ gboolean GtkDriver::OnCrossing(GtkWidget* area, GdkEventCrossing* e, gpointer se
   if (e->type == GDK_LEAVE_NOTIFY && n->hover && !gxGetCapture()) {
     d->Post(n->hover, kMsgMouseLeave, 0, 0);
     n->hover = HWND();
+    if (n->restTimer) g_source_remove(n->restTimer);
+    n->restTimer = 0;
   }
   return FALSE;
 }
@@ -837,6 +976,11 @@ gboolean GtkDriver::OnScroll(GtkWidget* area, GdkEventScroll* e, gpointer self) 
   // library's windows expect, or the one under the pointer.
   HWND focus = GetFocus();
   const HWND target = focus && TopLevelOf(focus, nullptr) == n->window ? focus : under;
+  if (kvos::TraceOn()) {
+    char16_t name[64] = {};
+    if (target) GetClassName(target, name, 64);
+    kvos::Trace("desktop: wheel " + std::to_string(static_cast<int>(e->direction)) + " to " + kvos::ToUtf8(name));
+  }
   if (!target) return TRUE;
   int32_t delta = 0;
   uint32_t message = WM_MOUSEWHEEL;

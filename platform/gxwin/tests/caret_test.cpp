@@ -3,6 +3,7 @@
 // and not shown while its owner lacks the focus.
 #include <gtest/gtest.h>
 
+#include "../driver.h"
 #include "gxwin/caret.h"
 #include "gxwin/gdi.h"
 #include "gxwin/gxtest.h"
@@ -97,6 +98,24 @@ TEST_F(CaretTest, AShownCaretIsAnInvertedBarOfItsSizeAtItsPlace) {
   gxShowCaret(edit_);
   gxDestroyCaret();
   EXPECT_EQ(At(79, 45), kPaper);
+}
+
+// A paint of another part of its owner (the damage of a display) leaves
+// the caret as it is shown: it is inverted only where that paint covered.
+TEST_F(CaretTest, APaintElsewhereInItsOwnerLeavesItShown) {
+  ASSERT_TRUE(gxCreateCaret(edit_, 2, 12));
+  gxSetCaretPos(30, 20);
+  ASSERT_TRUE(gxShowCaret(edit_));
+  HDC dc = gxGetDIBDC(120, 80);
+  gxSetWindowExt(dc, GX_SCREEN_DPI, GX_SCREEN_DPI, nullptr);
+  const RECT whole{0, 0, 120, 80}, beside{25, 15, 35, 25}, overCaret{40, 25, 60, 35};
+  gxw::PaintTopLevel(root_, dc, &whole, 1);
+  EXPECT_EQ(gxGetPixel(dc, 50, 30) & 0xFFFFFF, kInverted);
+  gxw::PaintTopLevel(root_, dc, &beside, 1);
+  EXPECT_EQ(gxGetPixel(dc, 50, 30) & 0xFFFFFF, kInverted) << "a paint of another part";
+  gxw::PaintTopLevel(root_, dc, &overCaret, 1);
+  EXPECT_EQ(gxGetPixel(dc, 50, 30) & 0xFFFFFF, kInverted) << "a paint over it";
+  gxDeleteDC(dc);
 }
 
 TEST_F(CaretTest, ItBlinksAtTheBlinkTime) {

@@ -13,6 +13,7 @@
 #include "gxwin/gdi.h"
 #include "gxwin/gxtest.h"
 #include "gxwin/gxwin.h"
+#include "gxwin/winregion.h"
 
 namespace {
 
@@ -54,13 +55,15 @@ struct Recorder : gxw::Driver {
   }
 };
 
-// Fills its paint area with the colour of its slot 0; answers WM_NCHITTEST
-// with its slot 1 (0: the default).
+// Fills its paint area with the colour of its slot 0 (kHollow: paints
+// nothing); answers WM_NCHITTEST with its slot 1 (0: the default).
+constexpr COLORREF kHollow = 0xFFFFFFFFu;
 LRESULT Filler(HWND w, uint32_t msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_PAINT) {
     PAINTSTRUCT ps{};
     HDC dc = BeginPaint(w, &ps);
-    if (HBRUSH b = gxCreateSolidBrush(static_cast<COLORREF>(gxGetWindowData(w, 0)))) {
+    const auto colour = static_cast<COLORREF>(gxGetWindowData(w, 0));
+    if (HBRUSH b = colour == kHollow ? nullptr : gxCreateSolidBrush(colour)) {
       RECT all{-2000, -2000, 2000, 2000};
       gxFillRect(dc, &all, b);
       gxDeleteBrush(b);
@@ -172,6 +175,60 @@ TEST_F(DriverSeam, PaintedDamageEqualsAPaintOfTheWholeTree) {
   gxDeleteDC(backing);
   gxDeleteDC(whole);
   DestroyWindow(top);
+}
+
+// Damage in two far-apart places paints those two, not the box around
+// them; WS_CLIPSIBLINGS keeps the siblings above a window out of its
+// paint, while a parent paints under its children whatever its
+// WS_CLIPCHILDREN (a child may let it show through).
+TEST_F(DriverSeam, TheUpdateAreaIsARegionAndSiblingsAboveClipIt) {
+  HWND top = Make(HWND(), 1, RECT{0, 0, 200, 100}, 0x00FF00);
+  HWND pane = Make(top, 2, RECT{0, 0, 200, 50}, 0x0000FF);
+  HDC backing = Image(200, 100);
+  InvalidateRect(top, nullptr, 1);
+  PaintDamage(top, backing);
+  gxSetWindowData(pane, 0, 0xFF0000);
+  const RECT left{0, 0, 10, 10}, right{190, 40, 200, 50};
+  InvalidateRect(pane, &left, 1);
+  InvalidateRect(pane, &right, 1);
+  HRGN area = gxCreateRectRgn(0, 0, 0, 0);
+  EXPECT_EQ(gxGetUpdateRgn(pane, area, 0), GX_COMPLEXREGION);
+  EXPECT_TRUE(gxPtInRegion(area, 5, 5));
+  EXPECT_FALSE(gxPtInRegion(area, 100, 25));
+  gxDeleteRgn(area);
+  PaintDamage(top, backing);
+  EXPECT_EQ(gxGetPixel(backing, 5, 5) & 0xFFFFFF, 0xFF0000u);
+  EXPECT_EQ(gxGetPixel(backing, 195, 45) & 0xFFFFFF, 0xFF0000u);
+  EXPECT_EQ(gxGetPixel(backing, 100, 25) & 0xFFFFFF, 0x0000FFu);  // between them: not painted again
+  DestroyWindow(top);
+
+  // A parent under a child that paints nothing, and a window under a
+  // sibling that paints nothing: with WS_CLIPSIBLINGS the parent's green
+  // shows under the sibling, without it the window's own colour.
+  const struct {
+    const char* what;
+    uint32_t parentStyle, lowerStyle;
+    COLORREF underChild, underSibling;
+  } cases[] = {
+      {"no styles", 0, 0, 0x00FF00, 0xFF0000},
+      {"clip children: still painted under them", WS_CLIPCHILDREN, 0, 0x00FF00, 0xFF0000},
+      {"clip siblings", 0, WS_CLIPSIBLINGS, 0x00FF00, 0x00FF00},
+  };
+  for (const auto& c : cases) {
+    HWND parent = Make(HWND(), 1, RECT{0, 0, 200, 100}, 0x00FF00, WS_VISIBLE | c.parentStyle);
+    Make(parent, 2, RECT{10, 10, 30, 30}, kHollow);
+    HWND lower = Make(parent, 3, RECT{100, 10, 180, 90}, 0xFF0000, WS_VISIBLE | c.lowerStyle);
+    Make(parent, 4, RECT{150, 50, 190, 95}, kHollow);  // above the lower one
+    (void)lower;
+    InvalidateRect(parent, nullptr, 1);
+    PaintDamage(parent, backing);
+    EXPECT_EQ(gxGetPixel(backing, 20, 20) & 0xFFFFFF, c.underChild) << c.what;
+    EXPECT_EQ(gxGetPixel(backing, 160, 60) & 0xFFFFFF, c.underSibling) << c.what;
+    EXPECT_EQ(gxGetPixel(backing, 120, 20) & 0xFFFFFF, 0xFF0000u) << c.what;  // the lower one, not covered
+    EXPECT_EQ(gxGetPixel(backing, 60, 60) & 0xFFFFFF, 0x00FF00u) << c.what;
+    DestroyWindow(parent);
+  }
+  gxDeleteDC(backing);
 }
 
 TEST_F(DriverSeam, ScrollingMovesPixelsAndPaintsWhatTheyLeft) {

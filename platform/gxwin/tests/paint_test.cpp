@@ -13,6 +13,7 @@
 #include "gxwin/gxtest.h"
 #include "gxwin/gxwin.h"
 #include "gxwin/winregion.h"
+#include "../driver.h"
 
 namespace {
 
@@ -175,6 +176,60 @@ TEST(PaintPass, UpdateAreasGrowClipAndReachTheChildrenTheyCover) {
   EXPECT_FALSE(GetUpdateRect(top, &r, 0));
   EXPECT_FALSE(UpdateWindow(HWND()));
   DestroyWindow(top);
+}
+
+// What a paint may touch: each probe rectangle the context shows.
+std::vector<std::string> g_visible;
+const RECT kProbes[] = {{2, 2, 4, 4}, {50, 30, 52, 32}, {92, 72, 94, 74}};
+LRESULT Prober(HWND w, uint32_t msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_PAINT) {
+    PAINTSTRUCT ps{};
+    HDC dc = BeginPaint(w, &ps);
+    std::string seen;
+    for (const RECT& r : kProbes) seen += gxRectVisible(dc, &r) ? '1' : '0';
+    g_visible.push_back(seen);
+    EndPaint(w, &ps);
+    return 0;
+  }
+  return DefWindowProc(w, msg, wp, lp);
+}
+
+// Two far-apart invalidations make an area of two parts, not their box:
+// the paint touches only them, and validating one leaves the other.
+TEST(PaintPass, TheUpdateAreaIsTheUnionOfWhatWasInvalidated) {
+  GXWNDCLASS cls{0, Prober, 0, nullptr, u"PaintTestProber"};
+  if (!gxClassExists(cls.className)) gxRegisterClass(&cls);
+  const RECT frame{0, 0, 100, 80};
+  HWND w = gxCreateWindow(cls.className, u"", WS_VISIBLE, &frame, HWND(), 0, nullptr, nullptr);
+  HDC dc = Image(100, 80);
+  gxTestPaintInto(w, dc);
+  const RECT a{0, 0, 10, 10}, b{90, 70, 100, 80};
+  InvalidateRect(w, &a, 0);
+  InvalidateRect(w, &b, 0);
+  HRGN area = gxCreateRectRgn(0, 0, 0, 0);
+  EXPECT_EQ(gxGetUpdateRgn(w, area, 0), GX_COMPLEXREGION);
+  EXPECT_TRUE(gxPtInRegion(area, 95, 75));
+  EXPECT_FALSE(gxPtInRegion(area, 50, 30));
+  RECT box{};
+  ASSERT_TRUE(GetUpdateRect(w, &box, 0));
+  EXPECT_EQ(box.right, 100);  // the bounds span both
+  EXPECT_EQ(box.left, 0);
+  ValidateRect(w, &a);
+  EXPECT_EQ(gxGetUpdateRgn(w, area, 0), GX_SIMPLEREGION);
+  EXPECT_FALSE(gxPtInRegion(area, 5, 5));
+  EXPECT_TRUE(gxPtInRegion(area, 95, 75));
+  InvalidateRect(w, &a, 0);
+  // A paint through the driver's backing (what the desktop does) clips to
+  // the two parts.
+  g_visible.clear();
+  const RECT parts[] = {a, b};
+  gxw::PaintTopLevel(w, dc, parts, 2);
+  EXPECT_EQ(g_visible, std::vector<std::string>{"101"});
+  EXPECT_EQ(gxGetUpdateRgn(w, area, 0), GX_NULLREGION);
+  EXPECT_EQ(gxGetUpdateRgn(HWND(), area, 0), GX_RGN_ERROR);
+  gxDeleteRgn(area);
+  gxDeleteDC(dc);
+  DestroyWindow(w);
 }
 
 // A window destroyed by its own paint leaves the pass without touching it.
