@@ -2,12 +2,14 @@
 // messages reach the object's handlers through one dialog procedure, run
 // modally on the window library's dispatcher or left open. Headless, the
 // step scripted for the dialog's id presses, drags and answers once the
-// dialog is shown.
+// dialog is shown; on the desktop a dialog no step answers is a window of
+// its own that its user operates.
 #include "bcbcc/basicdialog.h"
 
 #include <string>
 #include <vector>
 
+#include "gxwin/display.h"
 #include "gxwin/frameui.h"
 #include "kvos/utf.h"
 
@@ -69,9 +71,11 @@ int32_t bcBasicDialog::OnTextChanged(HWND, HWND, int32_t) { return 1; }
 int32_t bcBasicDialog::OnHScroll(HWND, HWND, uint16_t, uint16_t) { return 0; }
 int32_t bcBasicDialog::OnSelChange(HWND, HWND, int32_t) { return 1; }
 
-void bcBasicDialog::EndDialog(HWND, int32_t value) {
+void bcBasicDialog::EndDialog(HWND dialog, int32_t value) {
   running_ = 0;
   result_ = value;
+  // A dialog its user answers runs in the library's loop.
+  if (userLoop_) gxEndDialog(window_ ? window_ : dialog, value);
 }
 
 int32_t bcBasicDialog::GetChecked(int32_t id) {
@@ -88,14 +92,15 @@ int32_t bcBasicDialog::SetChecked(int32_t id, int32_t flag) {
   return static_cast<int32_t>(SendMessage(control, BM_SETCHECK, flag ? BST_CHECKED : BST_UNCHECKED, 0));
 }
 
-void bcBasicDialog::CenterDialog(HWND window) {
+void bcBasicDialog::CenterDialog(HWND window) { CentreOn(window, GetParent(window)); }
+
+void bcBasicDialog::CentreOn(HWND window, HWND on) {
   RECT area{}, own{};
   if (!gxGetDisplayRect(window, nullptr, &area) || !gxGetScreenRect(window, &own)) return;
   const int32_t width = own.right - own.left, height = own.bottom - own.top;
   RECT owner = area;
   int32_t ownerWidth = 0, ownerHeight = 0;
-  HWND parent = GetParent(window);
-  if (parent && IsWindow(parent) && gxGetScreenRect(parent, &owner)) {
+  if (on && IsWindow(on) && gxGetScreenRect(on, &owner)) {
     ownerWidth = owner.right - owner.left;
     ownerHeight = owner.bottom - owner.top;
   } else {
@@ -109,7 +114,7 @@ void bcBasicDialog::CenterDialog(HWND window) {
   }
   // MoveWindow places the window in its parent.
   POINT origin{0, 0};
-  if (parent) ClientToScreen(parent, &origin);
+  if (HWND parent = GetParent(window)) ClientToScreen(parent, &origin);
   MoveWindow(window, left - origin.x, top - origin.y, width, height, 1);
 }
 
@@ -193,6 +198,12 @@ HWND bcBasicDialog::DoModeless(HINSTANCE instance, HWND owner, uint32_t id) {
 int32_t bcBasicDialog::DoModal(HINSTANCE instance, HWND owner, uint32_t id) {
   id &= 0xFFFF;  // a 16-bit resource number
   owner_ = owner;
+  // On the desktop a dialog no script answers waits for its user: a window
+  // of its own (the owner's loop disables the owner and all inside it, so a
+  // dialog made inside could not be operated), run in the library's modal
+  // loop. Headless, and for scripted answers, it is made inside the owner
+  // and answered at once.
+  if (gxOnDisplay() && gxDialogAnsweredByDefault(id)) return RunForUser(instance, owner, id);
   HWND dialog = gxCreateDialogParam(instance, id, owner, BasicDialogProc, reinterpret_cast<LPARAM>(this));
   if (!dialog) return 0;
   // A dialog run from another modal dialog leaves that one's owner as it
@@ -211,6 +222,30 @@ int32_t bcBasicDialog::DoModal(HINSTANCE instance, HWND owner, uint32_t id) {
     EndDialog(dialog, 0);
   }
   if (ownerWasEnabled && IsWindow(owner)) EnableWindow(owner, 1);
+  const int32_t result = result_;
+  running_ = 0;
+  if (IsWindow(dialog)) DestroyWindow(dialog);
+  window_ = HWND();
+  return result;
+}
+
+int32_t bcBasicDialog::RunForUser(HINSTANCE instance, HWND owner, uint32_t id) {
+  HWND dialog = gxCreateDialogParam(instance, id, HWND(), BasicDialogProc, reinterpret_cast<LPARAM>(this));
+  if (!dialog) return 0;
+  // Centred on the owner's top-level window (on the display when it would
+  // leave it there).
+  HWND top = owner;
+  while (top && GetParent(top)) top = GetParent(top);
+  CentreOn(dialog, top);
+  running_ = 1;
+  result_ = 0;
+  userLoop_ = 1;
+  ShowWindow(dialog, SW_SHOW);
+  SendMessage(dialog, WM_SHOWWINDOW, 1, 0);
+  // The library's loop disables the owner's top-level window while it
+  // runs; EndDialog ends it.
+  if (running_ && IsWindow(dialog)) gxRunModalDialog(dialog, owner);
+  userLoop_ = 0;
   const int32_t result = result_;
   running_ = 0;
   if (IsWindow(dialog)) DestroyWindow(dialog);

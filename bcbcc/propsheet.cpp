@@ -214,7 +214,14 @@ LRESULT bcPropertySheet::SheetProc(HWND sheet, uint32_t message, WPARAM wParam, 
 }
 
 void bcPropertySheet::Initialize(HWND sheet) {
-  CenterDialog(sheet);
+  if (IsWindow(sheet) && !GetParent(sheet)) {
+    // A sheet of its own on the desktop: centred on its owner's window.
+    HWND top = owner_;
+    while (top && GetParent(top)) top = GetParent(top);
+    bcBasicDialog::CentreOn(sheet, top);
+  } else {
+    CenterDialog(sheet);
+  }
   sheet_ = sheet;
   if (!IsWindow(sheet)) return;
   gxSetWindowData(sheet, GX_DWL_USER, reinterpret_cast<intptr_t>(this));

@@ -544,6 +544,43 @@ if check(window is not None, "a traced session shows its frame"):
 proc.kill()
 proc.wait()
 
+# Answered No by the keyboard, the save question is asked once for the
+# document (not again for each of its windows) and the designer ends with
+# the document as it was on disc.
+proc, doc, env = start("declined")
+original = read(doc)
+window, size = frame_window(proc)
+if check(window is not None, "a session to decline saving shows its frame"):
+    drag(window, (750, 282), (790, 322))
+    xdo("mousemove", "--window", window, 760, 362)
+    xdo("click", "--repeat", 2, "--delay", 80, 1)
+    xdo("type", "--delay", 60, "xyz")
+    time.sleep(0.5)
+    ask_to_close(int(window))
+    asked, box, end = 0, None, time.time() + 40
+    while time.time() < end and proc.poll() is None:
+        box = None
+        for w in xdo("search", "--onlyvisible", "--pid", proc.pid).stdout.split():
+            width, height = geometry(w)
+            if w != window and 100 < width < 600 and 40 < height < 400:
+                box = w
+        if box is not None:
+            asked += 1
+            xdo("mousemove", "--window", box, 8, 8)
+            xdo("click", 1)
+            time.sleep(0.3)
+            xdo("key", "alt+n")
+            # The box goes before another question could show.
+            until(lambda: box not in xdo("search", "--onlyvisible", "--pid", proc.pid).stdout.split(), 10)
+        time.sleep(0.3)
+    code = wait_exit(proc, 30)
+    err = open(proc.errors, "rb").read().decode("utf-8", "replace")
+    check(asked == 1, "the save question is asked once for the document", "asked %d times" % asked)
+    check(code == 0, "answered No by the keyboard, the designer ends", "exit %r: %s" % (code, err[-800:]))
+    check(read(doc) == original, "answered No, the document on disc is as it was")
+else:
+    proc.kill()
+
 # The frame stands where the settings keep it. The display going away
 # mid-session ends the designer at once, saying so, and leaves the document
 # as it was.

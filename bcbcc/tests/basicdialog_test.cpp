@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "../../platform/gxwin/driver.h"
 #include "bcbcc/basicdialog.h"
 #include "bcbcc/bcsystem.h"
+#include "gxwin/display.h"
 #include "gxwin/gdi.h"
 #include "gxwin/gxtest.h"
+#include "gxwin/keys.h"
 #include "kvos/msgqueue.h"
 
 namespace {
@@ -372,6 +376,87 @@ TEST_F(BasicDialog, CentringOnTheOwnerOrTheDisplay) {
     EXPECT_EQ(r.bottom - r.top, h);
     DestroyWindow(dialog);
   }
+}
+
+// A display stands in for the desktop: a dialog no script answers is a
+// window of its own, centred on the owner, and waits for its user in the
+// library's modal loop (here the user's keys are posted once it shows);
+// a scripted one is still made inside its owner and answered at once.
+struct Display : gxw::Driver {
+  bool HasDisplay() const override { return true; }
+};
+
+TEST_F(BasicDialog, OnTheDesktopAnUnscriptedDialogIsAWindowItsUserOperates) {
+  Display display;
+  gxw::UseDriverForTests(&display);
+  struct User : Recorder {
+    HWND owner;
+    HWND parentWhileShown;
+    RECT placeWhileShown{};
+    int32_t ownerEnabledWhileShown = -1;
+    int32_t checkedAtOk = -1;
+    std::vector<uint32_t> keys;  // posted to the check box (space) or the dialog
+    int32_t OnShowWindow(HWND dialog, WPARAM, LPARAM) override {
+      parentWhileShown = GetParent(dialog);
+      gxGetScreenRect(dialog, &placeWhileShown);
+      for (uint32_t key : keys) {
+        HWND to = key == 0x20 ? FindControl(dialog, kCheckId) : dialog;
+        PostMessage(to, WM_KEYDOWN, key, 0);
+        PostMessage(to, 0x0101, key, 0);  // WM_KEYUP
+      }
+      return 0;
+    }
+    int32_t OnApply(HWND dialog) override {
+      checkedAtOk = GetChecked(kCheckId);
+      return Recorder::OnApply(dialog);
+    }
+    int32_t OnMessage(HWND dialog, uint32_t message, WPARAM wParam, LPARAM lParam) override {
+      if (message == WM_COMMAND) ownerEnabledWhileShown = IsWindowEnabled(owner);
+      return Recorder::OnMessage(dialog, message, wParam, lParam);
+    }
+  };
+  const struct {
+    const char* what;
+    const char* step;  // null: no step for the dialog
+    std::vector<uint32_t> keys;
+    int32_t result;
+    bool own;  // a window of its own
+    int32_t checked;
+    bool cancelled;  // Cancel reached OnCancel
+  } cases[] = {
+      {"space, then Enter", nullptr, {0x20, GX_VK_RETURN}, 1, true, 1, false},
+      {"Escape", nullptr, {GX_VK_ESCAPE}, 0, true, 0, true},
+      // Nobody answers and nothing is left to happen: the loop ends as
+      // cancelled.
+      {"no keys", nullptr, {}, 0, true, 0, false},
+      {"scripted", "dialog 4711: press 3; ok", {}, 1, false, 1, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    gxScriptClear();
+    if (c.step) {
+      ASSERT_TRUE(gxScriptAdd(c.step));
+    }
+    User d;
+    d.owner = owner_;
+    d.keys = c.keys;
+    d.clickAnswer = 0;  // OK and Cancel end the run
+    EXPECT_EQ(d.DoModal(Module(), owner_, kDialogId), c.result);
+    EXPECT_EQ(d.parentWhileShown == HWND(), c.own);
+    if (c.own) {
+      // 300 x 130 pixels on the owner at 100,100 - 700,600.
+      EXPECT_EQ(d.placeWhileShown.left, 100 + (600 - 300) / 2);
+      EXPECT_EQ(d.placeWhileShown.top, 100 + (500 - 130) / 2);
+    }
+    if (c.result == 1) {
+      EXPECT_EQ(d.checkedAtOk, c.checked);
+      EXPECT_EQ(d.ownerEnabledWhileShown, 0);
+    }
+    EXPECT_EQ(std::count(d.calls.begin(), d.calls.end(), "cancel"), c.cancelled ? 1 : 0);
+    EXPECT_TRUE(IsWindowEnabled(owner_));
+    EXPECT_FALSE(d.GetWindow());
+  }
+  gxw::UseDriverForTests(nullptr);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "../../platform/gxwin/driver.h"
 #include "bcbcc/propsheet.h"
 #include "gxwin/gdi.h"
 #include "gxwin/gxtest.h"
@@ -161,6 +162,54 @@ TEST_F(PropertySheet, UnansweredItIsCancelledSinceFinishIsOffOnTheFirstPage) {
   AddThree(w);
   EXPECT_EQ(w.DoModal(), 0);
   EXPECT_EQ(w.shown, std::vector<int32_t>{1});
+}
+
+// A display stands in for the desktop: a sheet no script answers is a
+// window of its own, centred on the owner, whose user clicks through it
+// (the clicks are posted as each page shows); left alone it is cancelled
+// once nothing is left to happen.
+TEST_F(PropertySheet, OnTheDesktopAnUnscriptedSheetIsAWindowItsUserOperates) {
+  struct Display : gxw::Driver {
+    bool HasDisplay() const override { return true; }
+  } display;
+  gxw::UseDriverForTests(&display);
+  struct User : Wizard {
+    using Wizard::Wizard;
+    bool clicks = true;
+    HWND parentWhileShown{1};
+    RECT place{};
+    int32_t OnShowWindow(HWND page) override {
+      const int32_t r = Wizard::OnShowWindow(page);
+      HWND sheet = GetSheetWindow();
+      parentWhileShown = GetParent(sheet);
+      gxGetScreenRect(sheet, &place);
+      if (clicks) {
+        const int32_t id = GetPageID(page) == 3 ? GX_PS_FINISH : GX_PS_NEXT;
+        int32_t n = 0;
+        const HWND* children = gxGetChildren(sheet, &n);
+        for (int32_t i = 0; i < n; ++i)
+          if (gxGetWindowId(children[i]) == id) {
+            PostMessage(children[i], WM_LBUTTONDOWN, 1, MAKELPARAM(3, 3));
+            PostMessage(children[i], WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
+          }
+      }
+      return r;
+    }
+  };
+  for (const bool clicks : {true, false}) {
+    SCOPED_TRACE(clicks ? "clicked through" : "left alone");
+    User w(Module(), owner_);
+    AddThree(w);
+    w.clicks = clicks;
+    EXPECT_EQ(w.DoModal(), clicks ? 1 : 0);
+    EXPECT_EQ(w.shown, clicks ? (std::vector<int32_t>{1, 2, 3}) : std::vector<int32_t>{1});
+    EXPECT_EQ(w.parentWhileShown, HWND());
+    // 500 x 360 pixels on the owner at 100,100 - 900,700.
+    EXPECT_EQ(w.place.left, 100 + (800 - 500) / 2);
+    EXPECT_EQ(w.place.top, 100 + (600 - 360) / 2);
+    EXPECT_TRUE(IsWindowEnabled(owner_));
+  }
+  gxw::UseDriverForTests(nullptr);
 }
 
 TEST_F(PropertySheet, PageControlsReachTheSheetsHandlers) {

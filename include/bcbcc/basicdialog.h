@@ -47,7 +47,10 @@ class BCAPI bcBasicDialog {
   // meanwhile; the value given to EndDialog, or 0 when it cannot be made.
   // Headless, the step scripted for the id acts on the dialog's windows
   // once it is shown; a dialog still open when nothing is left to happen
-  // ends with 0.
+  // ends with 0. On the desktop, when no step is scripted for the id, the
+  // dialog is a top-level window of its own centred on the owner's window
+  // and runs in the window library's modal loop (gxRunModalDialog) until
+  // EndDialog, or 0 when the run is asked to quit.
   int32_t DoModal(HINSTANCE instance, HWND owner, uint32_t id);
   // Creates the dialog (same procedure, same object) without a loop and
   // answers its window; null when it cannot be made. The caller shows it
@@ -64,6 +67,8 @@ class BCAPI bcBasicDialog {
   // Centres a window on its owner, or on the display area when it has no
   // owner or would leave the display there.
   static void CenterDialog(HWND window);
+  // The same on a given window (the display area without one).
+  static void CentreOn(HWND window, HWND on);
   // The dialog procedure of every such dialog (the object is the dialog's
   // user value).
   static LRESULT BasicDialogProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam);
@@ -86,4 +91,6 @@ class BCAPI bcBasicDialog {
 
  private:
   void RunScript(uint32_t id, HWND dialog);
+  int32_t RunForUser(HINSTANCE instance, HWND owner, uint32_t id);
+  int32_t userLoop_ = 0;  // running in the library's modal loop
 };

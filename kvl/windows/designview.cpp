@@ -53,6 +53,12 @@
 
 namespace {
 
+// Whether a close question reached the view for its document: through its
+// document window, or the view has none.
+bool ForDocument(const DOCWINSTR* r, HWND window, WPARAM wParam) {
+  return wParam == WIN_QUERY_FOR_DOCUMENT || !r || !r->boardWindow || r->boardWindow == window;
+}
+
 constexpr uint32_t kTimerBackgroundHint = 100, kTimerBlink = 102;
 constexpr uint32_t kMsgCloseSilently = 1377, kMsgKey = 1125;
 // Requests of the strips, the rulers and the modeless insert dialogs to the
@@ -468,7 +474,9 @@ LRESULT winViewWindowProc(HWND window, uint32_t message, WPARAM wParam, LPARAM l
       result = winCloseQuery(r->boardWindow ? r->boardWindow : window, d, v);
       break;
     case WM_QUERYENDSESSION:
-      result = winSavePrompt(d, v, 1);
+      // Asked on its own while it has a document window, the view leaves
+      // the answer to that window (which asks through it).
+      result = ForDocument(r, window, wParam) ? winSavePrompt(d, v, 1) : 1;
       break;
     case kMsgCloseSilently:
       result = winSavePrompt(d, v, 0);

@@ -36,6 +36,13 @@ int32_t winRemoveStaleSaveFiles(const GXCHAR* document);
 // Whether the document may be closed (asking to save when ask is non-zero):
 // 1 yes, 0 no.
 int32_t winSavePrompt(DOCUMENTSTR* document, VIEWSTR* view, int32_t ask);
+// A document window answers the save question of WM_QUERYENDSESSION for
+// the whole document: it hands it down to its design view with this as
+// wParam. The view frame and the design view are
+// children of the document window and are asked again on their own by a
+// query that walks every window; without the mark they leave the answer
+// to their document window, so the document is asked once.
+enum : uint32_t { WIN_QUERY_FOR_DOCUMENT = 0x4B56 };
 // The preview picture of a document: a packed bitmap (a 40-byte header and
 // 24-bit rows from the bottom up) of width x height pixels showing a
 // collage of the fronts of up to three of its design cells (the first on

@@ -479,7 +479,7 @@ LRESULT winBoardProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam
     case WM_QUERYENDSESSION:
       // The user is asked to save a modified document; Cancel keeps the
       // window (and the session) going.
-      if (record && record->designView) return SendMessage(record->viewFrame, message, wParam, lParam);
+      if (record && record->designView) return SendMessage(record->viewFrame, message, WIN_QUERY_FOR_DOCUMENT, lParam);
       return winSavePrompt(document, view, 1);
     case kMsgCloseSilently:
       if (record && record->designView) return SendMessage(record->viewFrame, message, wParam, lParam);

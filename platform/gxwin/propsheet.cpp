@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "driver.h"
 #include "gxwin/dlgscript.h"
 #include "gxwin/progress.h"
 #include "gxwin/tabctl.h"
@@ -42,6 +43,9 @@ struct Sheet {
   // Cancel, -1 none).
   std::deque<GXDLGSCRIPTACTION> acts;
   int32_t answer = -1;
+  // On the desktop without a scripted user: a window of its own that its
+  // user answers.
+  bool user = false;
 };
 
 // Sheets live on the thread that made them; the table is the library's.
@@ -236,17 +240,20 @@ HWND Button(HWND sheet, int32_t id, const char16_t* text, int32_t x) {
   return gxCreateWindow(u"BUTTON", text, WS_CHILD | WS_VISIBLE, &r, sheet, id, gxSysRes(), nullptr);
 }
 
+// The open sheet made last, or null.
+std::shared_ptr<Sheet> NewestOpenSheet() {
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  std::shared_ptr<Sheet> newest;
+  for (auto& [id, s] : g_sheets)
+    if (!s->ended) newest = s;
+  return newest;
+}
+
 // The next act of the scripted user of an open sheet, when there is one:
 // true when something was done.
 bool ActOnASheet() {
-  std::vector<std::shared_ptr<Sheet>> open;
-  {
-    std::lock_guard<std::recursive_mutex> lock(g_mutex);
-    for (auto& [id, s] : g_sheets)
-      if (!s->ended) open.push_back(s);
-  }
-  if (open.empty()) return false;
-  const std::shared_ptr<Sheet>& s = open.back();
+  const std::shared_ptr<Sheet> s = NewestOpenSheet();
+  if (!s) return false;
   if (!s->acts.empty()) {
     const GXDLGSCRIPTACTION a = s->acts.front();
     s->acts.pop_front();
@@ -286,11 +293,19 @@ intptr_t gxPropertySheet(const PROPSHEETHEADER* header) {
   gxRegisterStandardControls();
   gxRegisterProgressClasses();
   const RECT frame{0, 0, 500, 360};
+  // The scripted user of the sheet answers the step of its first page's
+  // template. On the desktop a sheet no step answers waits for its user in
+  // a window of its own (inside its owner, which is disabled meanwhile, it
+  // could not be operated).
+  const char16_t* first = header->ppsp[0].pszTemplate;
+  const uint32_t firstId = GXIS_INTRESOURCE(first) ? static_cast<uint32_t>(reinterpret_cast<uintptr_t>(first)) : 0;
+  const bool user = gxw::OnDisplay() && firstId && gxDialogAnsweredByDefault(firstId);
   HWND window = gxCreateWindow(kSheetClass, header->pszCaption ? header->pszCaption : u"", WS_CLIPCHILDREN, &frame,
-                               header->hwndParent, 0, header->hInstance, nullptr);
+                               user ? HWND() : header->hwndParent, 0, header->hInstance, nullptr);
   if (!window) return 0;
   auto s = std::make_shared<Sheet>();
   s->window = window;
+  s->user = user;
   s->wizard = (header->dwFlags & PSH_WIZARD) != 0;
   for (uint32_t i = 0; i < header->nPages; ++i) {
     PROPSHEETPAGE p = header->ppsp[i];
@@ -334,12 +349,10 @@ intptr_t gxPropertySheet(const PROPSHEETHEADER* header) {
     Button(window, IDCANCEL, u"Cancel", 250);
     Button(window, GX_PS_APPLY, u"&Apply", 330);
   }
-  // The scripted user of the sheet: the step of its first page's template.
-  if (GXIS_INTRESOURCE(s->pages[0].pszTemplate)) {
+  if (!user && firstId) {
     GXDLGSCRIPTACTION acts[kMaxActions];
     int32_t count = 0, answer = 1;
-    const uint32_t id = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(s->pages[0].pszTemplate));
-    gxTakeWindowDialogStep(id, acts, kMaxActions, &count, &answer);
+    gxTakeWindowDialogStep(firstId, acts, kMaxActions, &count, &answer);
     s->acts.assign(acts, acts + count);
     s->answer = answer;
   }
@@ -370,6 +383,23 @@ uint32_t gxPropSheetWizButtons(HWND sheet) {
 BOOL GetMessage(MSG* msg, HWND, uint32_t, uint32_t) {
   if (!msg) return 0;
   gxw::EnsureDispatcher();
+  if (std::shared_ptr<Sheet> s = NewestOpenSheet(); s && s->user) {
+    // Its user answers it: the loop waits for what the desktop delivers.
+    kvos::Msg m;
+    const kvos::WaitResult got = kvos::GetMessage(&m, false, true);
+    if (got == kvos::WaitResult::Message) {
+      *msg = MSG{HWND(m.hwnd), m.message, m.wParam, m.lParam, m.time};
+      return 1;
+    }
+    if (got == kvos::WaitResult::Quit) {
+      kvos::PostQuit(static_cast<int32_t>(m.wParam));
+    } else {
+      gxw::TraceLine("property sheet -> Cancel (nothing left to happen)");
+      End(s, 0);
+    }
+    *msg = MSG{HWND(), WM_QUIT, 0, 0, 0};
+    return 0;
+  }
   for (;;) {
     kvos::Msg m;
     if (kvos::PeekMessage(&m, true)) {

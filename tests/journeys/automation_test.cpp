@@ -294,7 +294,7 @@ TEST(AutomationJourney, ANewDocumentFromAPlaylistOnAFreshInstall) {
   kvtest::WriteFile(mix, kExampleLines);
   // The new document is not kept: No to the save question as the run ends.
   const std::string no = dir + "/no.txt";
-  kvtest::WriteFile(no, "box * -> 7\nbox * -> 7\nbox * -> 7\n");  // each window of it asks
+  kvtest::WriteFile(no, "box * -> 7\n");  // asked once for the document
   const std::vector<std::string> answers = {"GX_SCRIPT=" + no};
   EXPECT_EQ(Finish(Spawn(kBin + "/kvl", {"-y:" + mix}, dir + "/fresh.txt", answers)), 0)
       << kvtest::ReadFile(dir + "/fresh.txt");
