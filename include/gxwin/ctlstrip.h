@@ -8,7 +8,8 @@
 // pressed or down (state 1), without hover while disabled; a group's
 // squares likewise, the one down sunken; a list as a box with its text
 // (an owner-drawn list's selected entry drawn by the owner) and its drop
-// button, greyed while disabled. A press and release of the left button
+// button, greyed while disabled; a status field as a sunken box with its
+// text at the left, cut at its right edge. A press and release of the left button
 // on the same button or square clicks it (gxClickCtlStrip). The mouse resting on a
 // part shows its tip (gxPopupShow): the application's string whose id is
 // the part's id, centred below the part; a part without one shows none,
@@ -38,6 +39,7 @@ enum : uint16_t {
   GXCTL_COMBO = 3,       // a list with an edit part
   GXCTL_OWNERCOMBO = 4,  // an owner-drawn list with an edit part
   GXCTL_OWNERLIST = 5,   // an owner-drawn drop-down list without an edit part
+  GXCTL_STATUS = 6,      // a status field: its text in a sunken box; no click and no tip
 };
 enum : int32_t {
   GXCTL_MAX_PARTS = 256,    // parts of one strip

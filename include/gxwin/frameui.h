@@ -116,8 +116,19 @@ GXAPI void mnSetAccel(GXACCEL* accel);
 GXAPI GXACCEL* mnGetAccel();
 // The status strip the frame shows (null: none); it becomes the current
 // status strip (mnhCurStatusStrip) that status texts are sent to. A strip
-// that is not a window counts as none.
+// that is not a window counts as none. A control strip given is shown and
+// the one shown before hidden; the caller has the frame laid out again
+// (GX_MSG_FRAME_LAYOUT), which places it: the strip
+// runs along the bottom of the frame's client area, the whole width, its
+// help part (GX_STATUS_HELP_PART) taking what its other parts leave, and
+// the MDI area ends above it.
 GXAPI void mnShowStatusStrip(HWND strip);
+// Places the shown status strip along the bottom of `area` (the frame's
+// client coordinates) and takes its height off the area's bottom; nothing
+// without one. mnSizeMDIRect does this before the control strips.
+GXAPI void mnPlaceStatusStrip(RECT* area);
+// The smallest width the help part keeps when the frame is narrow.
+enum : int32_t { GX_STATUS_HELP_MIN_WIDTH = 40 };
 // The control strip and the speed-tool window the frame shows for the
 // active document (null: none); kept like the status strip. A window that
 // is not a window counts as none.

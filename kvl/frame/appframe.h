@@ -302,6 +302,12 @@ void appShowControlStrips(int32_t show, int32_t leaveStripsAlone);
 // The strip of a slot (0 font, 1 object, 2 utilities, 3 zoom, 4 tool, 5
 // align, 6 notification); null while it is not made.
 HWND appControlStrip(int32_t slot);
+// The frame's status strip (strip 1007: the help text, the page field
+// 21077 and the typing mode 21078), made with the control strips; null
+// before and after. It is the frame's status strip while the strips are
+// shown (appShowControlStrips) and none while they are hidden.
+enum : int32_t { APP_STATUS_STRIP = 1007 };
+HWND appStatusStrip();
 // Destroys the strips (the frame is closing, or a test is done with them).
 void appDestroyControlStrips();
 // The strips' customising callback: nothing to customise (0).

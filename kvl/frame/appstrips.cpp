@@ -9,6 +9,7 @@
 #include "doc/idleupdate.h"
 #include "frame/docservices.h"
 #include "gxwin/ctlstrip.h"
+#include "gxwin/frameui.h"
 #include "text/fmtstrip.h"
 
 namespace {
@@ -25,6 +26,7 @@ const StripSlot kSlots[APP_STRIPS] = {
 };
 
 HWND g_strips[APP_STRIPS];
+HWND g_status;
 bool g_hidden = false;
 int32_t g_stripTop = 0, g_topRowBottom = 0;
 
@@ -164,6 +166,9 @@ int32_t appCreateControlStrips(HINSTANCE instance) {
     g_strips[slot] = gxCreateCtlStrip(instance, mnhWndFrame, kSlots[slot].id, 0);
     if (!g_strips[slot]) return 0;
   }
+  // The status strip waits hidden until a document shows the strips.
+  if (!IsWindow(g_status)) g_status = gxCreateCtlStrip(instance, mnhWndFrame, APP_STATUS_STRIP, 0);
+  if (!g_status) return 0;
   for (HWND strip : g_strips) gxSetCtlStripCustomize(strip, appStripCustomize);
   HWND font = g_strips[0];
   gxSendCtlStrip(font, 21042, GXCTL_SETSTATE, 1, 0);
@@ -183,7 +188,12 @@ int32_t appCreateControlStrips(HINSTANCE instance) {
 
 HWND appControlStrip(int32_t slot) { return slot >= 0 && slot < APP_STRIPS ? g_strips[slot] : HWND(); }
 
+HWND appStatusStrip() { return IsWindow(g_status) ? g_status : HWND(); }
+
 void appDestroyControlStrips() {
+  if (mnhCurStatusStrip == g_status) mnShowStatusStrip(HWND());
+  if (IsWindow(g_status)) DestroyWindow(g_status);
+  g_status = HWND();
   for (HWND& h : g_strips) {
     if (IsWindow(h)) DestroyWindow(h);
     h = HWND();
@@ -239,7 +249,15 @@ RECT* appThemeControlStrips(RECT* rect) {
 
 void appShowControlStrips(int32_t show, int32_t leaveStripsAlone) {
   bool hide = !show;
-  if (hide == g_hidden) return;
+  // The status strip goes with the strips: a document's, none while the
+  // start page or a minimised document is active.
+  const HWND statusBefore = mnhCurStatusStrip;
+  mnShowStatusStrip(hide ? HWND() : appStatusStrip());
+  const bool statusChanged = statusBefore != mnhCurStatusStrip;
+  if (hide == g_hidden) {
+    if (statusChanged && mnhWndFrame) PostMessage(mnhWndFrame, 1132, 0, 0);
+    return;
+  }
   if (!leaveStripsAlone)
     for (HWND strip : g_strips)
       if (IsWindow(strip)) gxShowCtlStrip(strip, hide ? 0 : 1);

@@ -193,7 +193,7 @@ void HoverAt(HWND stripWindow, POINT at) {
   }
   if (TipShownFor(stripWindow, part->id)) return;
   char16_t text[GXCTL_TEXT_UNITS] = {};
-  if (part->id <= 0 || gxLoadString(gxGetAppRes(), static_cast<uint32_t>(part->id), text, GXCTL_TEXT_UNITS) <= 0) {
+  if (part->kind == GXCTL_STATUS || part->id <= 0 || gxLoadString(gxGetAppRes(), static_cast<uint32_t>(part->id), text, GXCTL_TEXT_UNITS) <= 0) {
     HideStripTip(stripWindow);
     return;
   }
@@ -253,6 +253,36 @@ void PaintButton(HDC dc, const RECT& r, bool enabled, bool hot, bool pressed, bo
   }
 }
 
+// A part's text in the strips' face, from x, centred in the rectangle's
+// height and cut at its edges.
+void PaintText(HDC dc, const RECT& box, int32_t x, const std::u16string& text, int32_t ink) {
+  if (text.empty() || box.right <= box.left || box.bottom <= box.top) return;
+  GXFONTSPEC spec{};
+  spec.height = kStripFontHeight;
+  const std::u16string face = gxw::UiFace();
+  std::copy(face.begin(), face.begin() + static_cast<std::ptrdiff_t>(std::min<size_t>(face.size(), GX_FACE_UNITS - 1)),
+            spec.face);
+  HFONT font = gxCreateFont(dc, &spec);
+  HFONT old = font ? gxSelectFont(dc, font) : HFONT();
+  GXTEXTMETRIC tm{};
+  gxGetTextMetric(dc, &tm);
+  gxSetTextColor(dc, gxGetSysColor(ink));
+  gxExtTextOut(dc, x, box.top + std::max<int32_t>((box.bottom - box.top - tm.height) / 2, 0), kClipText, &box,
+               text.c_str(), static_cast<int32_t>(text.size()), nullptr);
+  if (font) {
+    gxSelectFont(dc, old);
+    gxDeleteFont(font);
+  }
+}
+
+// A status field: sunken, its text 3 pixels in from the left.
+void PaintStatus(HDC dc, const Part& p) {
+  const RECT& r = p.rect;
+  Edge(dc, r, false);
+  const RECT inner{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
+  PaintText(dc, inner, inner.left + 2, p.text, p.enabled ? GX_COLOR_WINDOWTEXT : GX_COLOR_GRAYTEXT);
+}
+
 void PaintList(HWND strip, HDC dc, const Part& p) {
   const RECT& r = p.rect;
   FillPart(dc, r, p.enabled ? GX_COLOR_WINDOW : GX_COLOR_BTNFACE);
@@ -273,23 +303,7 @@ void PaintList(HWND strip, HDC dc, const Part& p) {
   if ((p.kind == GXCTL_OWNERCOMBO || p.kind == GXCTL_OWNERLIST) && p.selected >= 0 &&
       gxDrawCtlStripItem(strip, p.id, p.selected, dc, &inner, 0))
     return;
-  if (p.text.empty()) return;
-  GXFONTSPEC spec{};
-  spec.height = kStripFontHeight;
-  const std::u16string face = gxw::UiFace();
-  std::copy(face.begin(), face.begin() + static_cast<std::ptrdiff_t>(std::min<size_t>(face.size(), GX_FACE_UNITS - 1)),
-            spec.face);
-  HFONT font = gxCreateFont(dc, &spec);
-  HFONT old = font ? gxSelectFont(dc, font) : HFONT();
-  GXTEXTMETRIC tm{};
-  gxGetTextMetric(dc, &tm);
-  gxSetTextColor(dc, gxGetSysColor(ink));
-  gxExtTextOut(dc, inner.left + 2, inner.top + std::max<int32_t>((inner.bottom - inner.top - tm.height) / 2, 0),
-               kClipText, &inner, p.text.c_str(), static_cast<int32_t>(p.text.size()), nullptr);
-  if (font) {
-    gxSelectFont(dc, old);
-    gxDeleteFont(font);
-  }
+  PaintText(dc, inner, inner.left + 2, p.text, ink);
 }
 
 void PaintStrip(HWND window) {
@@ -316,6 +330,8 @@ void PaintStrip(HWND window) {
         const RECT square{p.rect.left + (i - 1) * side, p.rect.top, p.rect.left + i * side, p.rect.bottom};
         PaintButton(dc, square, p.enabled, hot, pressed && hot && g_mouse.pressedIndex == i, p.state == i);
       }
+    } else if (p.kind == GXCTL_STATUS) {
+      PaintStatus(dc, p);
     } else {
       PaintList(window, dc, p);
     }
@@ -462,7 +478,7 @@ bool ReadResource(const GXRESENTRY* e, Strip* s) {
   s->column = (w[0] & 1) != 0;
   for (uint32_t i = 0; i < count; ++i) {
     const uint16_t* r = w + 2 + 4 * i;
-    if (r[1] < GXCTL_BUTTON || r[1] > GXCTL_OWNERLIST || r[2] == 0 || r[3] == 0) return false;
+    if (r[1] < GXCTL_BUTTON || r[1] > GXCTL_STATUS || r[2] == 0 || r[3] == 0) return false;
     for (const Part& p : s->parts)
       if (p.id == r[0]) return false;
     Part p;

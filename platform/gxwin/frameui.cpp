@@ -3,6 +3,7 @@
 #include "gxwin/gxtest.h"
 #include "gxwin/gxwin.h"
 
+#include <algorithm>
 #include <new>
 #include <string>
 
@@ -127,7 +128,34 @@ void gxDialogAllowThemes(int32_t allow) { g_dialogThemes = allow != 0; }
 int32_t gxDialogThemesAllowed() { return g_dialogThemes ? 1 : 0; }
 
 
-void mnShowStatusStrip(HWND strip) { mnhCurStatusStrip = IsWindow(strip) ? strip : HWND(); }
+void mnShowStatusStrip(HWND strip) {
+  const HWND previous = IsWindow(mnhCurStatusStrip) ? mnhCurStatusStrip : HWND();
+  mnhCurStatusStrip = IsWindow(strip) ? strip : HWND();
+  const bool shownBefore = gxGetCtlStripID(mnhCurStatusStrip) >= 0 && gxIsCtlStripShown(mnhCurStatusStrip);
+  if (previous == mnhCurStatusStrip && (!mnhCurStatusStrip || shownBefore)) return;
+  if (previous && previous != mnhCurStatusStrip) gxShowCtlStrip(previous, 0);
+  if (mnhCurStatusStrip) gxShowCtlStrip(mnhCurStatusStrip, 1);
+}
+
+void mnPlaceStatusStrip(RECT* area) {
+  const HWND strip = mnhCurStatusStrip;
+  if (!area || !IsWindow(strip) || !gxIsCtlStripShown(strip)) return;
+  const int32_t width = std::max<int32_t>(area->right - area->left, 0);
+  // The help part takes the width the strip's other parts leave.
+  RECT help{};
+  if (gxSendCtlStrip(strip, GX_STATUS_HELP_PART, GXCTL_GETRECT, 0, reinterpret_cast<LPARAM>(&help))) {
+    const int32_t others = gxGetCtlStripSize(strip).cx - (help.right - help.left);
+    const int32_t wanted = std::max<int32_t>(width - others, GX_STATUS_HELP_MIN_WIDTH);
+    if (wanted != help.right - help.left) {
+      const RECT size{0, 0, wanted, help.bottom - help.top};
+      gxSendCtlStrip(strip, GX_STATUS_HELP_PART, GXCTL_SETRECT, 0, reinterpret_cast<LPARAM>(&size));
+      InvalidateRect(strip, nullptr, 1);
+    }
+  }
+  const int32_t height = std::min<int32_t>(gxGetCtlStripSize(strip).cy, std::max<int32_t>(area->bottom - area->top, 0));
+  gxPositionCtlStrip(strip, area->left, area->bottom - height, width, height);
+  area->bottom -= height;
+}
 
 namespace {
 HWND g_ctrlStrip, g_quikWnd;

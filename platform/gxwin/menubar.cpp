@@ -349,8 +349,12 @@ void CloseDropsFrom(size_t depth) {
   if (!g_track.drops.empty()) Repaint(g_track.drops.back().window);
 }
 
+bool Tracking() { return g_track.hot >= 0 || !g_track.drops.empty(); }
+
 void EndTracking() {
-  const bool wasOpen = !g_track.drops.empty();
+  // The menus are done whether a menu was still open or only a title was
+  // left hot (Escape closed the menu first): the owner hears it either way.
+  const bool wasOpen = Tracking();
   CloseDropsFrom(0);
   g_track.hot = -1;
   g_track.open = -1;
@@ -358,7 +362,6 @@ void EndTracking() {
   if (wasOpen) NotifyClosed();
 }
 
-bool Tracking() { return g_track.hot >= 0 || !g_track.drops.empty(); }
 
 // The Window menu lists the children of the MDI area after its own items,
 // by their ids, the active one checked.

@@ -382,6 +382,8 @@ void mnSizeMDIRect() {
   // The menu bar along the top; the strips and the MDI area below it.
   gxMenuBarPlace(rc.right - rc.left);
   rc.top += gxMenuBarHeight();
+  // The status strip along the bottom.
+  mnPlaceStatusStrip(&rc);
   if (g_app && g_app->themeControlStrips) {
     RECT* r = g_app->themeControlStrips(&rc);
     if (r && r != &rc) rc = *r;

@@ -36,12 +36,6 @@ namespace {
 constexpr uint32_t kTextTool = 496, kPointerTool = 497, kFind = 460;
 constexpr int32_t kSizeBox = 21032, kToolSelector = 21004;
 
-// The status strip the frame shows (strip 900: the help part and the page
-// part); the designer's own strips come from its resources.
-const uint16_t kStatusWords[] = {0, 2, 1, 1, 400, 20, 21077, 1, 80, 20};
-const GXRESENTRY kStatusEntries[] = {{GXRES_WORDS, 900, sizeof kStatusWords / 2, kStatusWords}};
-const GXRESTABLE kStatusTable{"shellmessagesjourney", 1, kStatusEntries};
-
 LPARAM Point(int32_t x, int32_t y) { return MAKELPARAM(static_cast<uint16_t>(x), static_cast<uint16_t>(y)); }
 
 // The designer's frame, its seven strips and a status strip, the sample
@@ -67,7 +61,7 @@ struct Designer {
     EXPECT_TRUE(open);
     appLoadPopupSets(gxGetAppRes());
     EXPECT_EQ(appCreateControlStrips(gxGetAppRes()), 1);
-    status = gxCreateCtlStrip(gxRegisterResources(&kStatusTable), frame, 900, 0);
+    status = appStatusStrip();
     mnShowStatusStrip(status);
     SendMessage(frame, WM_SIZE, 0, Point(1600, 1200));
     tree.view->active = 1;

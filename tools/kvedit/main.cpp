@@ -31,7 +31,11 @@
 // ("menu item I COMMAND [greyed] [checked] [selected] TEXT"); "popup-keys
 // K..." presses keys (letters or virtual-key numbers) that wait for the
 // next pop-up menu, which takes them as it opens (the next line that opens
-// one, "view-right-click"). The dumps are printed, followed by
+// one, "view-right-click"); "status-state" prints the frame's status strip
+// ("status strip L T R B in W H" in the frame's client area of W by H,
+// "status mdi L T R B", and "status part ID L T R B TEXT" for the help
+// part, the page field and the typing mode; "status none" while none is
+// shown). The dumps are printed, followed by
 // the rectangle of every object of the frame's page ("object I TYPE x y w
 // h"). With IMAGE the frame's page is painted into that PNG file at 100
 // dpi after the script, as the screen shows it ("png IMAGE" is printed).
@@ -63,6 +67,7 @@
 #include "dialogs/symboldlg.h"
 #include "doc/view.h"
 #include "gxmemman/strings.h"
+#include "gxwin/ctlstrip.h"
 #include "gxwin/frameui.h"
 #include "gxwin/gdi.h"
 #include "gxwin/gxres.h"
@@ -322,7 +327,7 @@ const kvcli::Tool kTool = {
     "text frame (0: the first) and runs the text and object commands of the file SCRIPT and its\n"
     "own lines (view-command N, key KEY [N], view-click, view-drag, view-right-click, popup-pick N,\n"
     "window ID: ACTIONS, view-state, menu-key K [alt] [ctrl] [shift], menu-click X Y, menu-state,\n"
-    "popup-keys K...), printing its dumps and the rectangle of every object\n"
+    "popup-keys K..., status-state), printing its dumps and the rectangle of every object\n"
     "of the frame's page.\n"
     "  --frame N    the text frame, counted over the pages in order from 0\n"
     "  --png IMAGE  paint the frame's page into that PNG file at 100 dpi after the script\n"
@@ -519,6 +524,38 @@ int main(int argc, char** argv) {
         }
       }
       if (!valid) ok = 0;
+      blockStart = lineNumber + 1;
+      continue;
+    }
+    if (line == "status-state" || line == "status-state\r") {
+      // The frame's status strip as it is now: its place in the frame's
+      // client area, the MDI area's, and each part's place and text.
+      flush();
+      char said[256];
+      const HWND strip = mnhCurStatusStrip;
+      RECT client{}, r{};
+      GetClientRect(mnhWndFrame, &client);
+      if (!ok) {
+        // Nothing more runs after a failed line.
+      } else if (!IsWindow(strip) || !gxIsCtlStripShown(strip) || !GetWindowRect(strip, &r)) {
+        out += "status none\n";
+      } else {
+        POINT origin{0, 0};
+        ClientToScreen(mnhWndFrame, &origin);
+        std::snprintf(said, sizeof said, "status strip %d %d %d %d in %d %d\n", r.left - origin.x, r.top - origin.y,
+                      r.right - origin.x, r.bottom - origin.y, client.right, client.bottom);
+        out += said;
+        std::snprintf(said, sizeof said, "status mdi %d %d %d %d\n", mnMDIRect.left, mnMDIRect.top, mnMDIRect.right,
+                      mnMDIRect.bottom);
+        out += said;
+        for (int32_t id : {static_cast<int32_t>(GX_STATUS_HELP_PART), 21077, 21078}) {
+          GXCTLPART part{};
+          if (!gxGetCtlStripPart(strip, id, &part)) continue;
+          std::snprintf(said, sizeof said, "status part %d %d %d %d %d ", id, part.rect.left, part.rect.top,
+                        part.rect.right, part.rect.bottom);
+          out += said + kvos::ToUtf8(part.text) + "\n";
+        }
+      }
       blockStart = lineNumber + 1;
       continue;
     }

@@ -14,6 +14,7 @@
 #include "frame/appframe.h"
 #include "gxwin/gxtest.h"
 #include "gxwin/ctlstrip.h"
+#include "gxwin/frameui.h"
 #include "gxwin/gxres.h"
 
 extern const GXRESTABLE gxres_kvl;
@@ -247,6 +248,38 @@ TEST_F(FrameStrips, HidingTwiceChangesNothingTheSecondTime) {
     EXPECT_TRUE(gxIsCtlStripShown(appControlStrip(i))) << i;
     EXPECT_TRUE(IsWindowVisible(appControlStrip(i))) << i;
   }
+}
+
+// The status strip is made hidden with the strips and goes with them: a
+// document showing the strips makes it the frame's status strip (busy or
+// not), hiding them (the start page, a minimised document) leaves none.
+// Its help part, page field and typing mode take the status texts.
+TEST_F(FrameStrips, TheStatusStripGoesWithTheStrips) {
+  const HWND status = appStatusStrip();
+  ASSERT_TRUE(IsWindow(status));
+  EXPECT_EQ(gxGetCtlStripID(status), APP_STATUS_STRIP);
+  EXPECT_FALSE(gxIsCtlStripShown(status));
+  EXPECT_EQ(mnhCurStatusStrip, HWND());
+  const struct {
+    int32_t show, leaveAlone;
+    bool shown;
+  } steps[] = {{1, 0, true}, {1, 0, true}, {0, 0, false}, {0, 0, false}, {1, 1, true}, {0, 1, false}};
+  for (const auto& step : steps) {
+    appShowControlStrips(step.show, step.leaveAlone);
+    EXPECT_EQ(mnhCurStatusStrip, step.shown ? status : HWND()) << step.show << " " << step.leaveAlone;
+    EXPECT_EQ(gxIsCtlStripShown(status), step.shown ? TRUE : FALSE) << step.show << " " << step.leaveAlone;
+  }
+  appShowControlStrips(1, 0);
+  for (int32_t part : {1, 21077, 21078}) {
+    EXPECT_EQ(gxSendCtlStrip(mnhCurStatusStrip, part, GXCTL_SETTEXT, 0, reinterpret_cast<LPARAM>(u"x")), 1) << part;
+    GXCTLPART p{};
+    ASSERT_TRUE(gxGetCtlStripPart(status, part, &p)) << part;
+    EXPECT_EQ(p.kind, GXCTL_STATUS) << part;
+    EXPECT_EQ(std::u16string(p.text), u"x") << part;
+  }
+  appDestroyControlStrips();
+  EXPECT_EQ(mnhCurStatusStrip, HWND()) << "gone with the strips";
+  EXPECT_EQ(appStatusStrip(), HWND());
 }
 
 // The strips coming back ask for the idle update of strips and menus:

@@ -2,6 +2,7 @@
 // accelerator tables and the theme answers of this build.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -407,4 +408,172 @@ TEST(MenuHelp, TheHotItemsHelpShowsInTheStatusStrip) {
   EXPECT_EQ(g_helpSeen, (std::vector<std::u16string>{kHelp353, u"", u""}));
   DestroyMenu(menus);
   DestroyWindow(frame);
+}
+
+namespace {
+
+// Status strips of three status fields: the help part 1, a page field
+// 21077 and a typing-mode field 21078 (strip 610), and one of a help part
+// alone (strip 611).
+const uint16_t kFields[] = {0, 3, 1, GXCTL_STATUS, 300, 20, 21077, GXCTL_STATUS, 110, 20,
+                            21078, GXCTL_STATUS, 40, 20};
+const uint16_t kHelpOnly[] = {0, 1, 1, GXCTL_STATUS, 100, 18};
+const GXRESENTRY kFieldEntries[] = {
+    {GXRES_WORDS, 610, sizeof kFields / 2, kFields},
+    {GXRES_WORDS, 611, sizeof kHelpOnly / 2, kHelpOnly},
+};
+const GXRESTABLE kFieldTable{"statusfieldstest", sizeof kFieldEntries / sizeof kFieldEntries[0], kFieldEntries};
+
+struct StatusFields {
+  StatusFields() {
+    module = gxRegisterResources(&kFieldTable);
+    GXWNDCLASS cls{0, DefWindowProc, 0, nullptr, u"StatusFieldsFrame"};
+    if (!gxClassExists(cls.className)) gxRegisterClass(&cls);
+    const RECT r{0, 0, 800, 600};
+    frame = gxCreateWindow(cls.className, u"", WS_VISIBLE, &r, HWND(), 0, nullptr, nullptr);
+    strip = gxCreateCtlStrip(module, frame, 610, 0);
+    other = gxCreateCtlStrip(module, frame, 611, 0);
+  }
+  ~StatusFields() {
+    mnShowStatusStrip(HWND());
+    DestroyWindow(frame);
+  }
+  RECT Part(HWND s, int32_t id) const {
+    GXCTLPART p{};
+    EXPECT_TRUE(gxGetCtlStripPart(s, id, &p)) << id;
+    return p.rect;
+  }
+  RECT Placed(HWND s) const {
+    RECT r{};
+    GetWindowRect(s, &r);
+    POINT origin{0, 0};
+    ClientToScreen(frame, &origin);
+    return RECT{r.left - origin.x, r.top - origin.y, r.right - origin.x, r.bottom - origin.y};
+  }
+  HINSTANCE module{};
+  HWND frame, strip, other;
+};
+
+}  // namespace
+
+// The shown status strip runs along the bottom of the area, the whole
+// width, and the area ends above it; its help part takes the width the
+// page and typing-mode fields leave (the padding of 2 between the parts
+// counted), down to its smallest width on a narrow frame. Showing another
+// strip hides the first; with none shown nothing is placed.
+TEST(StatusStrip, PlacedAlongTheBottomWithTheHelpTakingWhatIsLeft) {
+  StatusFields f;
+  ASSERT_TRUE(f.strip);
+  ASSERT_TRUE(f.other);
+  EXPECT_FALSE(gxIsCtlStripShown(f.strip)) << "made hidden";
+  mnShowStatusStrip(f.strip);
+  EXPECT_EQ(mnhCurStatusStrip, f.strip);
+  EXPECT_TRUE(gxIsCtlStripShown(f.strip));
+  const struct {
+    int32_t left, width, help;
+  } cases[] = {
+      {0, 800, 800 - 110 - 40 - 2 * 2},
+      {10, 500, 500 - 154},
+      {0, 154 + 40, 40},  // the help part's smallest width exactly
+      {0, 120, 40},       // narrower: the smallest width, the rest cut off
+  };
+  for (const auto& c : cases) {
+    RECT area{c.left, 30, c.left + c.width, 600};
+    mnPlaceStatusStrip(&area);
+    EXPECT_EQ(area.bottom, 580) << c.width;
+    EXPECT_EQ(area.top, 30) << c.width;
+    const RECT placed = f.Placed(f.strip);
+    EXPECT_EQ(placed.left, c.left) << c.width;
+    EXPECT_EQ(placed.top, 580) << c.width;
+    EXPECT_EQ(placed.right, c.left + c.width) << c.width;
+    EXPECT_EQ(placed.bottom, 600) << c.width;
+    const RECT help = f.Part(f.strip, GX_STATUS_HELP_PART);
+    EXPECT_EQ(help.left, 0) << c.width;
+    EXPECT_EQ(help.right, c.help) << c.width;
+    EXPECT_EQ(f.Part(f.strip, 21077).left, c.help + 2) << c.width;
+    EXPECT_EQ(f.Part(f.strip, 21078).right, c.help + 2 + 110 + 2 + 40) << c.width;
+  }
+  // An area lower than the strip gives it what there is.
+  RECT low{0, 590, 800, 600};
+  mnPlaceStatusStrip(&low);
+  EXPECT_EQ(low.bottom, 590);
+  EXPECT_EQ(f.Placed(f.strip).top, 590);
+
+  mnShowStatusStrip(f.other);
+  EXPECT_FALSE(gxIsCtlStripShown(f.strip)) << "the one shown before";
+  EXPECT_TRUE(gxIsCtlStripShown(f.other));
+  RECT area{0, 0, 800, 600};
+  mnPlaceStatusStrip(&area);
+  EXPECT_EQ(area.bottom, 582);
+  EXPECT_EQ(f.Part(f.other, GX_STATUS_HELP_PART).right, 800) << "no other parts";
+
+  mnShowStatusStrip(HWND());
+  EXPECT_FALSE(gxIsCtlStripShown(f.other));
+  RECT untouched{0, 0, 800, 600};
+  mnPlaceStatusStrip(&untouched);
+  EXPECT_EQ(untouched.bottom, 600);
+  mnPlaceStatusStrip(nullptr);
+}
+
+// The frame's headless paint shows the strip: the face, each field a
+// sunken box (dark above and left, light below and right) and its text
+// from 3 pixels in, cut at the field's inner edge. Every pixel of the
+// strip is compared with that picture, computed here; the text cells only
+// need ink (the test face's glyphs are the face's own business).
+TEST(StatusStrip, PaintedAsSunkenFieldsWithTheirTexts) {
+  gxTestMenuFace(GX_TEST_FACE);
+  StatusFields f;
+  ASSERT_TRUE(f.strip);
+  mnShowStatusStrip(f.strip);
+  RECT area{0, 0, 400, 300};
+  mnPlaceStatusStrip(&area);
+  ASSERT_EQ(area.bottom, 280);
+  // Help "ab": two cells of 7 (the test face at 13 pixels); the page field
+  // a text longer than it is; the typing-mode field empty.
+  gxSendCtlStrip(f.strip, GX_STATUS_HELP_PART, GXCTL_SETTEXT, 0, reinterpret_cast<LPARAM>(u"ab"));
+  gxSendCtlStrip(f.strip, 21077, GXCTL_SETTEXT, 0, reinterpret_cast<LPARAM>(u"MMMMMMMMMMMMMMMMMMMM"));
+  HDC dc = gxGetDIBDC(400, 300);
+  ASSERT_NE(dc, nullptr);
+  gxTestPaintInto(f.frame, dc);
+  const COLORREF face = gxGetSysColor(GX_COLOR_BTNFACE), dark = gxGetSysColor(GX_COLOR_GRAYTEXT),
+                 light = gxGetSysColor(GX_COLOR_WINDOW), ink = gxGetSysColor(GX_COLOR_WINDOWTEXT);
+  struct Field {
+    int32_t id, chars;
+    RECT r;
+  } fields[] = {{GX_STATUS_HELP_PART, 2, {}}, {21077, 20, {}}, {21078, 0, {}}};
+  for (Field& field : fields) field.r = f.Part(f.strip, field.id);
+  ASSERT_EQ(fields[0].r.right, 400 - 154);
+  ASSERT_EQ(fields[2].r.right, 400);
+  const int32_t top = 280;
+  int32_t wrong = 0;
+  for (const Field& field : fields) {
+    const RECT& r = field.r;
+    // The text's cells, inside the edge: ink somewhere in each.
+    const int32_t textLeft = r.left + 3, textRight = std::min<int32_t>(textLeft + 7 * field.chars, r.right - 1);
+    for (int32_t cell = textLeft; cell < textRight; cell += 7) {
+      bool inked = false;
+      for (int32_t x = cell; x < std::min(cell + 7, textRight); ++x)
+        for (int32_t y = r.top + 1; y < r.bottom - 1; ++y) inked = inked || gxGetPixel(dc, x, top + y) == ink;
+      EXPECT_TRUE(inked) << "field " << field.id << " cell at " << cell;
+    }
+    for (int32_t y = r.top; y < r.bottom; ++y)
+      for (int32_t x = r.left; x < r.right; ++x) {
+        const bool inText = x >= textLeft && x < textRight && y > r.top && y < r.bottom - 1;
+        if (inText) continue;
+        COLORREF want = face;
+        if (y == r.bottom - 1 || x == r.right - 1)
+          want = light;
+        else if (y == r.top || x == r.left)
+          want = dark;
+        if (gxGetPixel(dc, x, top + y) != want && ++wrong <= 5)
+          ADD_FAILURE() << "field " << field.id << " at " << x << "," << y;
+      }
+  }
+  // Between the fields and the parts' rows: the face.
+  for (int32_t x : {fields[0].r.right, fields[0].r.right + 1, fields[1].r.right, fields[1].r.right + 1})
+    for (int32_t y = 0; y < 20; ++y)
+      if (gxGetPixel(dc, x, top + y) != face && ++wrong <= 10) ADD_FAILURE() << "padding at " << x << "," << y;
+  EXPECT_EQ(wrong, 0);
+  gxDeleteDC(dc);
+  gxTestMenuFace(nullptr);
 }
