@@ -806,7 +806,10 @@ int32_t mfCaptureOldObject(MFGENCTXSTR* c, OBJECTSTR* o) {
   }
   const int32_t n = o->fieldNumber;
   const MFDESIGNFIELDSTR* def = Definition(c, n);
-  if (n > 0 && (o->designFlags & 1u)) mfRecordObjectOverride(&c->base, c->base.layoutName, c->fontName, o, n);
+  // The object was made with the row's generated layout and font: the
+  // user's changes to it belong to that pair's overrides.
+  if (n > 0 && (o->designFlags & 1u))
+    mfRecordObjectOverride(&c->base, c->generatedLayoutName, c->generatedFontName, o, n);
   if (!def || (def->flags & MFDF_FIXED) || o->emptyField) return 1;
   void* value = nullptr;
   void* second = nullptr;

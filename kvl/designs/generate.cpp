@@ -23,6 +23,7 @@
 #include "designs/designs.h"
 #include "designs/playlistbind.h"
 #include "designs/playlistcols.h"
+#include "designs/propchange.h"
 #include "doc/document.h"
 #include "doc/layoutset.h"
 #include "doc/objects.h"
@@ -832,6 +833,9 @@ int32_t mfRebuildDesignRow(LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR* vi
   if (!mfResolveDesignChoice(document, design, row, &choice, reset)) return 0;
   row->chosen = choice.chosen;
   const int32_t sides = std::clamp(stkLayoutSides(set, layout), 1, 2);
+  // The entries the objects now on the page were made with.
+  const MFLAYOUTSTR* generatedLayout = mfDesignLayoutAt(design, &row->generated);
+  const MFFONTSTR* generatedFont = mfDesignFontAt(design, &row->generated);
   // Recording: the old objects are kept as the variation of the layout and
   // accent they were generated with (added when the row has none), unless
   // a reset asks for the defaults or there is nothing to keep.
@@ -877,6 +881,8 @@ int32_t mfRebuildDesignRow(LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR* vi
     c.side = side;
     c.recordIndex = recordIndex;
     c.fontName = choice.font ? choice.font->name : nullptr;
+    c.generatedLayoutName = generatedLayout ? generatedLayout->name : nullptr;
+    c.generatedFontName = generatedFont ? generatedFont->name : nullptr;
     c.page = stkDesignPageIndex(set, blockIndex, designIndex, side == 0 ? 5 : 6, layout);
     RECT label{};
     stkLabelRect(set, blockIndex, designIndex, side + 4, 0, &label, nullptr, layout);

@@ -63,6 +63,11 @@ struct MFGENCTXSTR {
   // (index into the row's variations), or -1 when they are not kept.
   int32_t recordIndex;
   const char16_t* fontName;   // the chosen font entry's name (overrides)
+  // The names of the layout and font entries the old objects were made
+  // with (the row's generated set): what the user changed on them is
+  // recorded against that pair, not against the one being chosen.
+  const char16_t* generatedLayoutName;
+  const char16_t* generatedFontName;
   // While old objects are captured: the texts the row's field entries held
   // before (main and second text per entry; null: not kept) and which
   // entries took a text handed on from their group.

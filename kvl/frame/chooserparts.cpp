@@ -215,7 +215,21 @@ int32_t stkSaveChooserPart(STKCHOOSERSTATE* s, size_t part, int32_t remove) {
   return mfTemplateSettingsCache(&r, remove, 0);
 }
 
+// Where a design stands in its part's tree: the names from the tree's top
+// down to the design, joined with backslashes; empty when it does not fit.
+std::u16string DesignPath(const GXHLISTITEM* design) {
+  std::u16string path;
+  int32_t depth = 0;
+  for (const GXHLISTITEM* i = design; i && i->text && depth < 64; i = i->parent, ++depth) {
+    path = path.empty() ? std::u16string(i->text) : std::u16string(i->text) + u"\\" + path;
+  }
+  return path.size() < sizeof(STKCHOOSERSTATE::designPath) / sizeof(GXCHAR) ? path : u"";
+}
+
 void Save(STKCHOOSERSTATE* s) {
+  // Part 0's design is handed on to the new document (stkChooserResult).
+  const GXHLISTITEM* first = Of(s)->designs.empty() ? nullptr : Of(s)->designs[0];
+  Copy(s->designPath, std::size(s->designPath), DesignPath(first));
   for (size_t i = 0; i < Of(s)->parts.size(); ++i) stkSaveChooserPart(s, i, 1);
   if (s->backgroundDefaults) appBgDefaultsCommit(static_cast<BGDEFAULTSSTR*>(s->backgroundDefaults));
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -647,6 +648,14 @@ int32_t stkChooserResult(intptr_t, STKCHOOSERSTATE* s, NEWDOCREQSTR* request, in
     request->openStockFile = t->hasDesigns ? 1 : 0;
   }
   request->quickStartStock = quickStart;
+  // The design the user left on part 0 goes with the request: the new
+  // document's blocks take the design of that place in their designs.
+  if (s->useDesign == 1 && s->designPath[0]) {
+    const size_t n = std::min<size_t>(std::u16string_view(s->designPath, std::size(s->designPath)).find(u'\0'),
+                                      NEWDOC_CATEGORY_CHARS - 1);
+    std::copy_n(s->designPath, n, request->categoryPath);
+    request->categoryPath[n] = 0;
+  }
   return 0;
 }
 

@@ -53,6 +53,11 @@ struct STKCHOOSERSTATE {
   int32_t designKind;
   int32_t partCount;
   int32_t layoutIndex[STK_CHOOSER_PARTS];
+  // Where part 0's adaptive design stands in its label type's designs, as
+  // the owner saved it after OK: its groups and its name joined with
+  // backslashes (empty: the part starts with no design). It becomes the new
+  // document's category path, so that the new labels take that design.
+  GXCHAR designPath[64];
 };
 
 // The dialog's items by index (dialog data 1070, our template): the page

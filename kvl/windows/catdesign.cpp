@@ -75,18 +75,68 @@ GXHLISTITEM* Choose(const std::vector<GXHLISTITEM*>& leaves, int32_t type, const
   return Preferred(leaves, [&](const CATDESIGNENTRYSTR& e) { return type < 0 || e.type == 0; });
 }
 
+// The first child of `parent` named `name` ignoring case.
+GXHLISTITEM* ChildNamed(GXHLISTITEM* parent, const std::u16string& name) {
+  for (GXHLISTITEM* c = parent ? parent->firstChild : nullptr; c; c = c->nextSibling)
+    if (c->text && SameName(c->text, name.c_str())) return c;
+  return nullptr;
+}
+
+// The first item below `parent` (depth first) named `name` ignoring case.
+GXHLISTITEM* FindNamedBelow(GXHLISTITEM* parent, const std::u16string& name) {
+  for (GXHLISTITEM* c = parent ? parent->firstChild : nullptr; c; c = c->nextSibling) {
+    if (c->text && SameName(c->text, name.c_str())) return c;
+    if (GXHLISTITEM* found = FindNamedBelow(c, name)) return found;
+  }
+  return nullptr;
+}
+
+// The place a category path ("group\\design", names ignoring case) names
+// below an item: followed from the item down; when the groups differ (the
+// designs of another label type are filed under groups of their own) the
+// path's last name anywhere below the item. Null when neither is there.
+GXHLISTITEM* InCategory(GXHLISTITEM* item, const std::u16string& path) {
+  std::vector<std::u16string> names;
+  for (size_t at = 0; at <= path.size();) {
+    const size_t end = std::min(path.find(u'\\', at), path.size());
+    if (end > at) names.push_back(path.substr(at, end - at));
+    at = end + 1;
+  }
+  if (names.empty()) return nullptr;
+  GXHLISTITEM* place = item;
+  for (const std::u16string& n : names)
+    if (!(place = ChildNamed(place, n))) break;
+  return place ? place : FindNamedBelow(item, names.back());
+}
+
 }  // namespace
 
 GXHLISTITEM* winFindCatalogueDesignIn(GXHLISTITEM* items, int32_t type, const GXCHAR* name) {
   return items ? Choose(Leaves(items, true), type, name) : nullptr;
 }
 
-int32_t winFindCatalogueDesign(void* item, int32_t type, const GXCHAR* name, const GXCHAR*, GXCHAR* out) {
+int32_t winFindCatalogueDesign(void* item, int32_t type, const GXCHAR* name, const GXCHAR* categoryPath,
+                               GXCHAR* out) {
   if (out) out[0] = 0;
   if (!item || !out) return 0;
   // The catalogue item and its descendants; its siblings are the designs
   // of other types.
-  GXHLISTITEM* found = Choose(Leaves(static_cast<GXHLISTITEM*>(item), false), type, name);
+  GXHLISTITEM* from = static_cast<GXHLISTITEM*>(item);
+  GXHLISTITEM* found = nullptr;
+  if (categoryPath && categoryPath[0]) {
+    // A category names a place among the item's designs (a design chosen
+    // for a new document): the choice is made there, and where no design
+    // is preferred the first one there is taken. A category the item
+    // does not hold is no choice: the item's own choice stands.
+    if (GXHLISTITEM* place = InCategory(from, categoryPath)) {
+      const std::vector<GXHLISTITEM*> leaves = Leaves(place, false);
+      found = Choose(leaves, type, name);
+      for (size_t i = 0; !found && i < leaves.size(); ++i)
+        if (const CATDESIGNENTRYSTR* e = DesignOf(leaves[i]); e && (type < 0 || e->type == type || e->type == 0))
+          found = leaves[i];
+    }
+  }
+  if (!found) found = Choose(Leaves(from, false), type, name);
   const CATDESIGNENTRYSTR* e = found ? DesignOf(found) : nullptr;
   return e && catMotiflexPath(&e->head, out, 261) ? 1 : 0;
 }

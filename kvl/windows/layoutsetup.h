@@ -52,6 +52,9 @@ GXHLISTITEM* winFindCatalogueDesignIn(GXHLISTITEM* items, int32_t type, const GX
 // The same choice among one catalogue item's designs (catFindMotiflex),
 // with the chosen design's file path into out (260 units and the end): 1,
 // or 0 with an empty path when none is chosen or its file is not known.
+// A category path (names joined with backslashes) makes the choice at that
+// place of the item's designs, taking its first design when none is
+// preferred; a category the item does not hold changes nothing.
 int32_t winFindCatalogueDesign(void* item, int32_t type, const GXCHAR* name, const GXCHAR* categoryPath,
                                GXCHAR* out);
 // The adaptive designs of one catalogue item that suit a design kind:

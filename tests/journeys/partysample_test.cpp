@@ -14,10 +14,15 @@
 #include <string>
 #include <vector>
 
+#include "canvas/objects.h"
 #include "designs/designs.h"
 #include "doc/designfile.h"
 #include "doc/designrows.h"
 #include "doc/document.h"
+#include "doc/fmttables.h"
+#include "doc/objects.h"
+#include "doc/objtypes.h"
+#include "doc/textstore.h"
 #include "doc/view.h"
 #include "gxwin/droplist.h"
 #include "gxwin/gdi.h"
@@ -29,6 +34,8 @@
 #include "render.h"
 #include "stocks/catalogues.h"
 #include "stocks/layoutgeom.h"
+#include "text/charfmt.h"
+#include "text/textstore.h"
 #include "toolrun.h"
 #include "windows/docio.h"
 #include "windows/docrec.h"
@@ -225,6 +232,87 @@ TEST_F(PartySampleJourney, EveryColourSchemeAndLayoutOfThePanelChangesEachLabel)
         if (renders[a].first != "Confetti" || renders[b].first != "Classic")
           EXPECT_GT(Differing(renders[a].second, renders[b].second), visible)
               << renders[a].first << " and " << renders[b].first;
+  }
+  board_.view->document->modified = 0;
+  kvtest::CloseShellBoard(&board_);
+}
+
+// What a label's generated text frames hold: per frame (in page order) its
+// field number, each paragraph's units with their control codes, and the
+// format every character shows (face, size, attributes, colour).
+std::vector<std::string> GeneratedTexts(DOCUMENTSTR* d, int32_t page, int32_t layout, int32_t block) {
+  std::vector<std::string> out;
+  const PAGESTR* p = objPageRecord(d, page);
+  if (!p) return out;
+  const auto seen = [d](int32_t index) {
+    if (index < 0 || index >= d->charFormats.count) return std::string("none");
+    const CHARFMTSTR& f = d->charFormats.entries[index];
+    std::string s = std::to_string(f.size) + "/" + std::to_string(f.attributes) + "/";
+    if (f.font >= 0 && f.font < d->fonts.count) s += U8(d->fonts.entries[f.font].face);
+    if (f.color < d->colours.count) s += "/" + std::to_string(d->colours.entries[f.color].rgb);
+    return s;
+  };
+  for (const OBJECTSTR* o = p->firstObject; o; o = o->next) {
+    if (o->layout != layout || o->block != block || o->type != OBJ_TEXTFRAME || !(o->designFlags & 1u)) continue;
+    const TEXTSTORESTR* store = static_cast<const TEXTFRAMESTR*>(o)->store;
+    std::string frame = "field " + std::to_string(o->fieldNumber) + ":";
+    for (const PARAGRAPHSTR* para = store ? store->first : nullptr; para; para = para->next) {
+      frame += "\n units";
+      for (uint32_t i = 0; i < para->length; ++i) frame += " " + std::to_string(para->text[i]);
+      frame += "\n formats";
+      for (uint32_t i = 0; i < para->length;) {
+        const uint32_t n = txtElementLength(para->text, i, para->length);
+        if (para->text[i] >= TC_GAP) frame += " " + seen(txtFormatAtOffset(d, para, i + 1));
+        i += n ? n : 1;
+      }
+    }
+    out.push_back(frame);
+  }
+  return out;
+}
+
+// Going round a label's layouts from the panel and back to the one it
+// started with gives the label it started with: the same texts with the
+// same formats (no format of a layout passed on the way is kept as if the
+// user had set it) and the same printed sheet.
+TEST_F(PartySampleJourney, ARoundOfLayoutsComesBackToTheLabelItStartedWith) {
+  const std::string project = dir_ + "/party.kvd";
+  ASSERT_TRUE(kvtest::WriteFile(project, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/party.kvd")));
+  ASSERT_TRUE(kvtest::OpenShellBoard(project, u"KVPARTYSAMPLEJOURNEY", &board_));
+  LAYOUTSETSTR* set = board_.set;
+  DOCUMENTSTR* d = board_.view->document;
+  struct Label {
+    int32_t layout, block;
+    const char* type;
+    std::vector<const char*> round;  // ends with the layout it starts with
+  } labels[] = {{0, 0, "DiscLabel", {"Title below", "Headline", "Classic"}},
+                {1, 0, "JewelInsert", {"Centred", "Title above", "Classic"}},
+                {1, 1, "TrayCard", {"Two columns", "List first", "Classic"}}};
+  int32_t step = 0;
+  for (const Label& label : labels) {
+    SCOPED_TRACE(label.type);
+    ASSERT_EQ(U8(stkBlockTypeName(set, label.block, label.layout)), label.type);
+    const int32_t page = stkDesignPageIndex(set, label.block, 0, 5, label.layout);
+    const auto saved = [&](std::vector<std::string>* texts, RgbaImage* sheet) {
+      std::u16string name = kvos::ToUtf16(project);
+      name.resize(GX_MAX_PATH);
+      ASSERT_EQ(winSaveDocument(board_.view, HWND(), name.data(), 0, 1), 1);
+      *texts = GeneratedTexts(d, page, label.layout, label.block);
+      *sheet = RenderedSheet(project, label.layout, dir_ + "/round" + std::to_string(step++) + ".png");
+      ASSERT_GT(sheet->width, 0);
+    };
+    std::vector<std::string> startTexts, endTexts;
+    RgbaImage startSheet, endSheet;
+    ASSERT_NO_FATAL_FAILURE(saved(&startTexts, &startSheet));
+    ASSERT_FALSE(startTexts.empty());
+    for (const char* item : label.round) {
+      SCOPED_TRACE(item);
+      mfSetCurrentCell(set, board_.view, label.layout, label.block, 0, 0, 0, 1, 1, 1, 1);
+      ASSERT_TRUE(Pick(12002, item));
+    }
+    ASSERT_NO_FATAL_FAILURE(saved(&endTexts, &endSheet));
+    EXPECT_EQ(endTexts, startTexts);
+    EXPECT_EQ(Differing(startSheet, endSheet), 0);
   }
   board_.view->document->modified = 0;
   kvtest::CloseShellBoard(&board_);

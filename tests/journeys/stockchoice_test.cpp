@@ -32,6 +32,7 @@
 #include "designs/chooserblocks.h"
 #include "designs/designs.h"
 #include "doc/catentry.h"
+#include "doc/designfile.h"
 #include "doc/document.h"
 #include "doc/layoutset.h"
 #include "doc/newdocreq.h"
@@ -1442,6 +1443,60 @@ TEST_F(StockChoiceJourney, QuickStartOffersTheShippedDesignsToAPart) {
   ASSERT_EQ(mfReadTemplateSettings(&read, 0), 1);
   EXPECT_EQ(kvos::ToUtf8(read.design), "Wedding");
   EXPECT_EQ(read.layout, 0);
+}
+
+// The design a part shows in quick start is the one the new project's
+// labels are made with: the disc part of a product found by the chooser's
+// search was last given a shipped design; OK makes the project, and every
+// disc label of it carries that design, generated on its page (no shipped
+// design is preferred, so nothing else would give a block one).
+TEST_F(StockChoiceJourney, QuickStartHandsThePartsDesignToTheNewProject) {
+  ASSERT_TRUE(catLoad(4, 0));
+  const std::vector<Offer> offers = DiscOffers();
+  ASSERT_FALSE(offers.empty());
+  const Offer& o = offers.back();
+  for (const char* design : {"Wedding", "Sport"}) {
+    SCOPED_TRACE(design);
+    TEMPLATESETSTR seeded{};
+    gxCopyString(seeded.templateName, u"(sorted by product)", MF_TEMPLATE_TEXT);
+    gxCopyString(seeded.partName, u"DiscLabel", MF_TEMPLATE_TEXT);
+    gxCopyString(seeded.design, kvos::ToUtf16(design).c_str(), MF_TEMPLATE_TEXT);
+    seeded.noBackground = 1;
+    seeded.useDesign = 1;
+    seeded.fillDialogType = -1;
+    seeded.layout = -1;
+    ASSERT_EQ(mfTemplateSettingsCache(&seeded, 1, 0), 1);
+    ASSERT_TRUE(gxScriptAdd(("dialog 1070: text 17 " + o.product.part + "; ok").c_str()));
+    NEWDOCREQSTR request{};
+    int32_t sizeFlag = 0;
+    ASSERT_EQ(stkChooserDialog(0, &request, &sizeFlag, 1, 1), 0);
+    EXPECT_EQ(gxScriptPending(), 0u);
+    HWND board = winNewDocWindow(nullptr, nullptr, &request, 0);
+    ASSERT_TRUE(board);
+    DOCWINSTR* record = winGetDocWin(board);
+    ASSERT_TRUE(record && record->view && record->view->document);
+    LAYOUTSETSTR* set = record->view->document->layoutSet;
+    ASSERT_NE(set, nullptr);
+    int32_t discs = 0;
+    for (int32_t b = 0; b < stkBlockCount(set, 0); ++b) {
+      if (gxCompareStrings(stkBlockTypeName(set, b, 0), u"DiscLabel", 1) != 0) continue;
+      ++discs;
+      const MFDESIGNSTR* d = mfBlockDesign(set, 0, b);
+      ASSERT_NE(d, nullptr) << "block " << b << " has no design";
+      EXPECT_EQ(kvos::ToUtf8(d->name), design) << "block " << b;
+      DOCUMENTSTR* doc = record->view->document;
+      const int32_t page = stkDesignPageIndex(set, b, 0, 5, 0);
+      ASSERT_TRUE(page >= 0 && page < doc->pageCount) << "block " << b;
+      int32_t generated = 0;
+      for (const OBJECTSTR* obj = doc->pages[page].firstObject; obj; obj = obj->next)
+        generated += obj->layout == 0 && obj->block == b && (obj->designFlags & 1u) ? 1 : 0;
+      EXPECT_GT(generated, 0) << "block " << b;
+    }
+    EXPECT_GT(discs, 0);
+    record->view->document->modified = 0;
+    SendMessage(board, WM_CLOSE, 0, 0);
+    gxPump();
+  }
 }
 
 }  // namespace
