@@ -16,6 +16,7 @@
 #include "gxwin/scrollbar.h"
 #include "gxwin/windialog.h"
 #include "kvos/clock.h"
+#include "dialogprobe.h"
 
 namespace {
 
@@ -104,26 +105,9 @@ class Lists : public ::testing::Test {
     gxSetKeyState(GX_VK_MENU, 0);
     kvos::UseRealClock();
   }
-  HWND Item(int32_t id) const {
-    int32_t n = 0;
-    const HWND* children = gxGetChildren(dialog_, &n);
-    for (int32_t i = 0; i < n; ++i)
-      if (gxGetWindowId(children[i]) == id) return children[i];
-    return HWND();
-  }
-  HDC Paint(HWND w) {
-    RECT r{};
-    GetClientRect(w, &r);
-    HDC dc = gxGetDIBDC(r.right, r.bottom);
-    gxTestPaintInto(w, dc);
-    return dc;
-  }
-  static int32_t Count(HDC dc, const RECT& area, COLORREF colour) {
-    int32_t n = 0;
-    for (int32_t y = area.top; y < area.bottom; ++y)
-      for (int32_t x = area.left; x < area.right; ++x) n += (gxGetPixel(dc, x, y) & 0xFFFFFF) == colour;
-    return n;
-  }
+  HWND Item(int32_t id) const { return dialogprobe::ChildWithId(dialog_, id); }
+  HDC Paint(HWND w) { return dialogprobe::PaintOf(w); }
+  static int32_t Count(HDC dc, const RECT& area, COLORREF colour) { return dialogprobe::PixelsOf(dc, area, colour); }
   std::vector<std::string> Heard() {
     std::vector<std::string> h;
     h.swap(g_heard);
