@@ -35,6 +35,11 @@ def environment(name, script=None):
     for sub in ("home", "config", "cache", "runtime"):
         os.makedirs(os.path.join(home, sub), exist_ok=True)
     os.chmod(os.path.join(home, "runtime"), 0o700)
+    # The desktop's setting that the caret does not blink: a screenshot
+    # compared with a paint cannot catch a caret between its halves.
+    os.makedirs(os.path.join(home, "config", "gtk-3.0"), exist_ok=True)
+    with open(os.path.join(home, "config", "gtk-3.0", "settings.ini"), "w") as f:
+        f.write("[Settings]\ngtk-cursor-blink=false\n")
     env.update(HOME=os.path.join(home, "home"), XDG_CONFIG_HOME=os.path.join(home, "config"),
                XDG_CACHE_HOME=os.path.join(home, "cache"), XDG_RUNTIME_DIR=os.path.join(home, "runtime"),
                GX_PAINT_DUMP=os.path.join(home, "paint.png"),
@@ -442,6 +447,7 @@ if check(built.returncode == 0, "the suite's own X client builds", built.stderr[
         window2, _ = frame_window(second)
         if check(window2 is not None and until(lambda: traced(second, "slot appAfterStart")),
                  "a second designer shows its frame"):
+            check(traced(second, "driver: the caret does not blink"), "the desktop's caret setting reaches the caret")
             client("drop", window2, 420, 450, uri)
             xdo("mousemove", "--window", window2, 290, 180)
             xdo("click", 1)

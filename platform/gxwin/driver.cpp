@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "gxwin/caret.h"
 #include "gxwin/display.h"
 #include "gxwin/gdiwindow.h"
 #include "internal.h"
@@ -93,6 +94,11 @@ bool StartDriver() {
   g_onDisplay.store(true);
   gxSetWindowSurfaceProcs(WindowSurface, WindowDrawn);
   TraceLine("driver: desktop");
+  // The caret blinks as the desktop's setting says.
+  const uint32_t blink = desktop->CaretBlinkTime();
+  gxSetCaretBlinkTime(blink);
+  TraceLine(blink ? "driver: the caret turns every " + std::to_string(blink) + " ms"
+                  : std::string("driver: the caret does not blink"));
   return true;
 }
 

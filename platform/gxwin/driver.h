@@ -17,6 +17,14 @@ struct GXCURSORSTR;
 
 namespace gxw {
 
+// The modifier keys an input message of the desktop is read with: the
+// driver posts this to the message's window just before the message, and
+// the core sets the key state (gxGetKeyState) from it as it delivers it, so
+// a message sees the keys as they were when its event came, however many
+// events came in since. No window procedure sees it.
+constexpr uint32_t kMsgInputState = 0x7FF1;
+constexpr WPARAM kInputShift = 1, kInputControl = 2, kInputAlt = 4;
+
 struct ScreenInfo {
   int32_t width = 1280, height = 1024;  // pixels
   int32_t dpi = GX_SCREEN_DPI;

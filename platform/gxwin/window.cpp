@@ -93,6 +93,12 @@ RECT ClientOf(const Window& w);
 void AddDamage(const Window& w, const RECT& part);
 
 LRESULT Deliver(const kvos::Msg& m) {
+  if (m.message == gxw::kMsgInputState) {
+    gxSetKeyState(GX_VK_SHIFT, (m.wParam & gxw::kInputShift) ? 1 : 0);
+    gxSetKeyState(GX_VK_CONTROL, (m.wParam & gxw::kInputControl) ? 1 : 0);
+    gxSetKeyState(GX_VK_MENU, (m.wParam & gxw::kInputAlt) ? 1 : 0);
+    return 0;
+  }
   WNDPROC proc = ProcOf(m.hwnd, nullptr);
   if (!proc) return 0;
   // A key press takes the key path: the frame's shortcuts come first.
@@ -451,13 +457,6 @@ bool Empty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
 RECT Intersect(const RECT& a, const RECT& b) {
   RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
   return Empty(r) ? RECT{} : r;
-}
-
-RECT Union(const RECT& a, const RECT& b) {
-  if (Empty(a)) return b;
-  if (Empty(b)) return a;
-  return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-              std::max(a.bottom, b.bottom)};
 }
 
 // The client area: the window's rectangle less the parts the library draws

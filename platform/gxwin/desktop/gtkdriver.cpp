@@ -135,11 +135,24 @@ class GtkDriver final : public Driver {
   // The window a pointer event goes to (the capture first) and the point
   // in its client coordinates.
   HWND PointerTarget(Native& n, double x, double y, POINT* local);
+  // The modifier keys as the desktop reports them with an input event;
+  // they become the library's key state when the event's message is
+  // delivered (not when the event arrives: events that come in while the
+  // program is busy must not change what the messages before them read).
   void KeyState(guint state);
   // The desktop's events reach the queue in their order once the toolkit's
   // dispatch is over (so no procedure runs inside it).
   void Post(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
     if (window) Later([=] { PostMessage(window, message, wParam, lParam); });
+  }
+  // An input message, preceded by the modifier state it is to be read with.
+  void PostInput(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
+    if (!window) return;
+    const WPARAM keys = inputKeys_;
+    Later([=] {
+      PostMessage(window, kMsgInputState, keys, 0);
+      PostMessage(window, message, wParam, lParam);
+    });
   }
   void RunLater() {
     while (!later_.empty()) {
@@ -153,6 +166,7 @@ class GtkDriver final : public Driver {
   std::recursive_mutex mutex_;  // the damage regions (other threads may invalidate)
   std::map<uint32_t, std::unique_ptr<Native>> natives_;
   std::vector<std::function<void()>> later_;
+  WPARAM inputKeys_ = 0;  // kInput* bits of the last input event
   int wakeFd_ = -1;
   guint wakeSource_ = 0;
   GtkIMContext* im_ = nullptr;
@@ -313,12 +327,15 @@ bool GtkDriver::Start() {
   GtkSettings* settings = gtk_settings_get_default();
   if (settings) {
     gint time = 0, distance = 0, blink = 0;
+    gboolean blinks = TRUE;
     g_object_get(settings, "gtk-double-click-time", &time, "gtk-double-click-distance", &distance,
-                 "gtk-cursor-blink-time", &blink, nullptr);
+                 "gtk-cursor-blink-time", &blink, "gtk-cursor-blink", &blinks, nullptr);
     if (time > 0) doubleTime_ = static_cast<uint32_t>(time);
     if (distance > 0) doubleDistance_ = distance;
-    // The desktop gives a whole on-and-off cycle; the caret turns every half.
+    // The desktop gives a whole on-and-off cycle; the caret turns every
+    // half. A desktop set not to blink keeps it on (0).
     if (blink > 0) blinkTime_ = static_cast<uint32_t>(blink / 2);
+    if (!blinks) blinkTime_ = 0;
   }
   im_ = gtk_im_multicontext_new();
   g_signal_connect(im_, "commit", G_CALLBACK(OnCommit), this);
@@ -835,9 +852,8 @@ gboolean GtkDriver::OnFocus(GtkWidget* top, GdkEventFocus* e, gpointer self) {
 }
 
 void GtkDriver::KeyState(guint state) {
-  gxSetKeyState(GX_VK_SHIFT, (state & GDK_SHIFT_MASK) ? 1 : 0);
-  gxSetKeyState(GX_VK_CONTROL, (state & GDK_CONTROL_MASK) ? 1 : 0);
-  gxSetKeyState(GX_VK_MENU, (state & GDK_MOD1_MASK) ? 1 : 0);
+  inputKeys_ = ((state & GDK_SHIFT_MASK) ? kInputShift : 0u) | ((state & GDK_CONTROL_MASK) ? kInputControl : 0u) |
+               ((state & GDK_MOD1_MASK) ? kInputAlt : 0u);
 }
 
 WPARAM MouseKeys(guint state) {
@@ -901,7 +917,7 @@ gboolean GtkDriver::OnButton(GtkWidget* area, GdkEventButton* e, gpointer self) 
   } else {
     message = e->button == 1 ? WM_LBUTTONUP : e->button == 3 ? WM_RBUTTONUP : kMsgMButtonUp;
   }
-  d->Post(target, message, keys, PackPoint(local.x, local.y));
+  d->PostInput(target, message, keys, PackPoint(local.x, local.y));
   if (kvos::TraceOn()) {
     char16_t name[64] = {};
     GetClassName(target, name, 64);
@@ -930,7 +946,7 @@ gboolean GtkDriver::OnMotion(GtkWidget* area, GdkEventMotion* e, gpointer self) 
   n->hover = target;
   if (n->restTimer) g_source_remove(n->restTimer);
   n->restTimer = n->hoverTold ? 0 : g_timeout_add(d->hoverTime_, OnRest, n);
-  d->Post(target, WM_MOUSEMOVE, MouseKeys(e->state), PackPoint(local.x, local.y));
+  d->PostInput(target, WM_MOUSEMOVE, MouseKeys(e->state), PackPoint(local.x, local.y));
   return TRUE;
 }
 
@@ -996,7 +1012,7 @@ gboolean GtkDriver::OnScroll(GtkWidget* area, GdkEventScroll* e, gpointer self) 
   GetWindowRect(n->window, &top);
   const WPARAM wParam = (static_cast<WPARAM>(static_cast<uint16_t>(static_cast<int16_t>(delta))) << 16) |
                         (MouseKeys(e->state) & 0xFFFF);
-  d->Post(target, message, wParam, PackPoint(top.left + static_cast<int32_t>(e->x), top.top + static_cast<int32_t>(e->y)));
+  d->PostInput(target, message, wParam, PackPoint(top.left + static_cast<int32_t>(e->x), top.top + static_cast<int32_t>(e->y)));
   return TRUE;
 }
 
@@ -1084,7 +1100,7 @@ gboolean GtkDriver::OnKey(GtkWidget* top, GdkEventKey* e, gpointer self) {
   const LPARAM lParam = static_cast<LPARAM>(1 | (static_cast<uint32_t>(e->hardware_keycode & 0xFF) << 16) |
                                             (down ? 0u : 0xC0000000u) | (alt ? 0x20000000u : 0u));
   const bool control = (state & GDK_CONTROL_MASK) != 0;
-  if (vk) d->Post(target, down ? (alt ? kMsgSysKeyDown : WM_KEYDOWN) : (alt ? kMsgSysKeyUp : kMsgKeyUp), vk, lParam);
+  if (vk) d->PostInput(target, down ? (alt ? kMsgSysKeyDown : WM_KEYDOWN) : (alt ? kMsgSysKeyUp : kMsgKeyUp), vk, lParam);
   // Characters come from the input method (dead keys, compose, AltGr);
   // shortcuts with Control or Alt type nothing.
   if (!control && !alt && d->im_ && d->imOwner_ == n->area && gtk_im_context_filter_keypress(d->im_, e))
@@ -1100,7 +1116,7 @@ gboolean GtkDriver::OnKey(GtkWidget* top, GdkEventKey* e, gpointer self) {
         if (control && vk >= 'A' && vk <= 'Z') ch = vk - 'A' + 1;  // the control characters
         break;
     }
-    if (ch) d->Post(target, WM_CHAR, ch, lParam);
+    if (ch) d->PostInput(target, WM_CHAR, ch, lParam);
   }
   return TRUE;
 }

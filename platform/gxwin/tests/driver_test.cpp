@@ -295,4 +295,52 @@ TEST_F(DriverSeam, ThePointerFindsTheTopmostWindowThatDoesNotLetItThrough) {
   DestroyWindow(top);
 }
 
+// The desktop's events can come in faster than the program takes their
+// messages (a paste waiting on another program, a slow paint): a shortcut's
+// Control key must be read as it was when its key came, not as the later
+// events left it. Each input message is read with the state posted before it.
+std::vector<std::string> g_keysSeen;
+LRESULT KeyReader(HWND w, uint32_t msg, WPARAM wp, LPARAM lp) {
+  if (msg == gxw::kMsgInputState) g_keysSeen.push_back("state message");
+  if (msg == WM_CHAR || msg == WM_LBUTTONDOWN) {
+    std::string seen = msg == WM_CHAR ? "key" : "click";
+    if (gxGetKeyState(GX_VK_SHIFT) & 0x8000) seen += " shift";
+    if (gxGetKeyState(GX_VK_CONTROL) & 0x8000) seen += " control";
+    if (gxGetKeyState(GX_VK_MENU) & 0x8000) seen += " alt";
+    g_keysSeen.push_back(seen);
+    return 0;
+  }
+  return DefWindowProc(w, msg, wp, lp);
+}
+
+TEST_F(DriverSeam, InputMessagesAreReadWithTheModifiersOfTheirOwnEvent) {
+  GXWNDCLASS cls{0, KeyReader, 0, nullptr, u"DriverSeamKeyReader"};
+  if (!gxClassExists(cls.className)) gxRegisterClass(&cls);
+  const RECT r{0, 0, 50, 50};
+  HWND w = gxCreateWindow(cls.className, u"", WS_VISIBLE, &r, HWND(), 0, nullptr, nullptr);
+  ASSERT_TRUE(w);
+  g_keysSeen.clear();
+  const struct {
+    WPARAM keys;
+    uint32_t message;
+  } events[] = {{gxw::kInputControl, WM_CHAR},
+                {0, WM_CHAR},
+                {gxw::kInputShift | gxw::kInputAlt, WM_LBUTTONDOWN},
+                {gxw::kInputControl | gxw::kInputShift, WM_CHAR}};
+  for (const auto& e : events) {
+    PostMessage(w, gxw::kMsgInputState, e.keys, 0);
+    PostMessage(w, e.message, 'C', 0);
+  }
+  // The state as the events after them left it.
+  gxSetKeyState(GX_VK_CONTROL, 0);
+  gxSetKeyState(GX_VK_SHIFT, 0);
+  gxSetKeyState(GX_VK_MENU, 0);
+  while (gxDispatch(HWND(), 3, 0, HWND())) {
+  }
+  EXPECT_EQ(g_keysSeen, (std::vector<std::string>{"key control", "key", "click shift alt", "key shift control"}));
+  gxSetKeyState(GX_VK_CONTROL, 0);
+  gxSetKeyState(GX_VK_SHIFT, 0);
+  DestroyWindow(w);
+}
+
 }  // namespace
