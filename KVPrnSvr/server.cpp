@@ -35,6 +35,7 @@
 #include "core/pmmessages.h"
 #include "core/pmqueue.h"
 #include "kvos/utf.h"
+#include "trayicon.h"
 #include "window/pmwindow.h"
 #include "kvprnsvr/pmclient.h"
 
@@ -126,6 +127,7 @@ class Server : public PMHOST {
   explicit Server(const PMSERVEROPTIONS& options) : options_(options) {}
   ~Server() override {
     manager_.reset();
+    if (tray_) tray_->End();
     jobObjects_.clear();
     if (bus_) sd_bus_flush_close_unref(bus_);
     if (wake_ >= 0) close(wake_);
@@ -141,11 +143,14 @@ class Server : public PMHOST {
     return pid > 0;
   }
   void Balloon(const std::u16string* text, int32_t seconds) override {
-    if (text && trayIcon_) std::fprintf(stderr, "kvprnsvr: %s\n", kvos::ToUtf8(*text).c_str());
+    if (!text || !trayIcon_) return;
+    std::fprintf(stderr, "kvprnsvr: %s\n", kvos::ToUtf8(*text).c_str());
+    if (tray_) tray_->Balloon(std::u16string(), *text, seconds);
   }
   void BringForward() override {
     shown_ = true;
     trayIcon_ = false;
+    if (tray_) tray_->Show(false);
   }
   bool AskDelete() override { return true; }  // the user pressed the button on a cancelled job again
 
@@ -203,6 +208,8 @@ class Server : public PMHOST {
       // The window starts hidden, with its icon in the notification area.
       shown_ = false;
       trayIcon_ = true;
+      tray_ = std::make_unique<PMTRAYICON>(bus_, pmString(PMS_TITLE), [this] { BringForward(); });
+      if (tray_->Start() < 0) tray_.reset();
     }
     return manager_.get();
   }
@@ -233,6 +240,7 @@ class Server : public PMHOST {
   sd_bus* bus_ = nullptr;
   int wake_ = -1;
   std::unique_ptr<CKVPrintManager> manager_;
+  std::unique_ptr<PMTRAYICON> tray_;
   std::map<std::string, JobObject> jobObjects_;
   // The printing programs started, each with the job it was started for.
   std::map<pid_t, std::weak_ptr<CKVPrintManagerJob>> children_;
@@ -545,6 +553,7 @@ int Server::OnNameOwnerChanged(sd_bus_message* m, void* user, sd_bus_error*) {
   const char *name = nullptr, *before = nullptr, *after = nullptr;
   if (sd_bus_message_read(m, "sss", &name, &before, &after) < 0 || !name) return 0;
   if (name[0] == ':' && after && !after[0]) self->DropHolder(name);
+  if (self->tray_) self->tray_->NameOwnerChanged(name, before, after);
   return 0;
 }
 
@@ -644,6 +653,7 @@ int Server::Run() {
     }
   }
   std::lock_guard<std::recursive_mutex> lock(busLock_);
+  if (tray_) tray_->End();
   sd_bus_release_name(bus_, kPmBusName);
   return 0;
 }
