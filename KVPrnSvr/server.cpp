@@ -35,7 +35,9 @@
 #include "core/pmmessages.h"
 #include "core/pmqueue.h"
 #include "kvos/utf.h"
+#include "gxwin/display.h"
 #include "trayicon.h"
+#include "window/pmframe.h"
 #include "window/pmwindow.h"
 #include "kvprnsvr/pmclient.h"
 
@@ -151,6 +153,10 @@ class Server : public PMHOST {
     shown_ = true;
     trayIcon_ = false;
     if (tray_) tray_->Show(false);
+    if (onDesktop_) pmShowFrame();
+  }
+  void ListChanged() override {
+    if (onDesktop_) pmFrameChanged();
   }
   bool AskDelete() override { return true; }  // the user pressed the button on a cancelled job again
 
@@ -218,6 +224,12 @@ class Server : public PMHOST {
   pid_t Spawn(const std::u16string& command);
   void Reap();
   void DropHolder(const std::string& name);
+  // One round of the main loop, without waiting: what the sinks posted is
+  // sent, the bus served and the programs that ended reaped; `bus` (when
+  // given) and `timeout` then tell what to wait for. False once the print
+  // manager should end: the bus went away or the queue stayed empty long
+  // enough.
+  bool Round(pollfd* bus, uint64_t* timeout);
 
 
  public:
@@ -247,6 +259,7 @@ class Server : public PMHOST {
   uint64_t nextJob_ = 0;
   std::string programDir_, spool_;
   bool shown_ = false, trayIcon_ = false;
+  bool onDesktop_ = false, busGone_ = false;
   uint64_t lastActive_ = 0;
 };
 
@@ -522,6 +535,7 @@ int Server::OnPress(sd_bus_message* m, void* user, sd_bus_error*) {
   if (!manager || index < 0 || index >= manager->Count()) return sd_bus_reply_method_return(m, "i", PM_E_INVALIDARG);
   manager->Select(index);
   manager->PressButton();
+  self->ListChanged();
   return sd_bus_reply_method_return(m, "i", PM_S_OK);
 }
 
@@ -587,6 +601,31 @@ const sd_bus_vtable kJobVtable[] = {
     SD_BUS_METHOD("Release", "", "i", Server::OnJob, SD_BUS_VTABLE_UNPRIVILEGED),
     SD_BUS_VTABLE_END};
 
+bool Server::Round(pollfd* bus, uint64_t* timeout) {
+  {
+    std::lock_guard<std::recursive_mutex> lock(busLock_);
+    SendPosted();
+    for (;;) {
+      const int r = sd_bus_process(bus_, nullptr);
+      if (r < 0) {
+        busGone_ = true;
+        return false;
+      }
+      if (r == 0) break;
+    }
+    if (bus) {
+      bus->fd = sd_bus_get_fd(bus_);
+      bus->events = static_cast<short>(sd_bus_get_events(bus_));
+      sd_bus_get_timeout(bus_, timeout);
+    }
+  }
+  Reap();
+  const bool busy = (manager_ && manager_->Count() > 0) || !jobObjects_.empty();
+  if (busy) lastActive_ = NowMs();
+  else if (NowMs() - lastActive_ >= static_cast<uint64_t>(options_.idleSeconds) * 1000) return false;
+  return true;
+}
+
 int Server::Run() {
   programDir_ = Dirname(RealPath("/proc/self/exe"));
   spool_ = pmSpoolFolder();
@@ -621,37 +660,41 @@ int Server::Run() {
   // submitters are gone as well.
   pmSweepSpool();
   lastActive_ = NowMs();
-  for (;;) {
-    int fd = -1;
-    short events = 0;
-    uint64_t timeout = UINT64_MAX;
-    {
-      std::lock_guard<std::recursive_mutex> lock(busLock_);
-      SendPosted();
-      for (;;) {
-        r = sd_bus_process(bus_, nullptr);
-        if (r < 0) {
-          // The bus went away (the session ended): nothing more to serve.
-          return 0;
-        }
-        if (r == 0) break;
-      }
-      fd = sd_bus_get_fd(bus_);
-      events = static_cast<short>(sd_bus_get_events(bus_));
-      sd_bus_get_timeout(bus_, &timeout);
+  // On a display the window library's loop is the main loop and serves the
+  // bus on its timer; otherwise the bus is waited on directly.
+  if (gxDLLInit() && gxOnDisplay()) {
+    PMFRAMEHOST host;
+    host.manager = [this] { return manager_.get(); };
+    host.hidden = [this] {
+      shown_ = false;
+      trayIcon_ = true;
+      if (tray_) tray_->Show(true);
+    };
+    host.tick = [this] { return Round(nullptr, nullptr); };
+    if (pmCreateFrame(std::move(host))) {
+      onDesktop_ = true;
+      pmRunMessageLoop();
+    } else {
+      std::fprintf(stderr, "kvprnsvr: the window cannot be made on the display: it is not shown\n");
     }
-    Reap();
-    const bool busy = (manager_ && manager_->Count() > 0) || !jobObjects_.empty();
-    if (busy) lastActive_ = NowMs();
-    else if (NowMs() - lastActive_ >= static_cast<uint64_t>(options_.idleSeconds) * 1000) break;
-    pollfd p[2] = {{fd, events, 0}, {wake_, POLLIN, 0}};
-    poll(p, 2, timeout == UINT64_MAX ? 250 : 0);
-    if (p[1].revents & POLLIN) {
-      uint64_t n = 0;
-      if (read(wake_, &n, sizeof n) < 0) {
+  }
+  if (!onDesktop_) {
+    pollfd p[2] = {{-1, 0, 0}, {wake_, POLLIN, 0}};
+    uint64_t timeout = UINT64_MAX;
+    while (Round(&p[0], &timeout)) {
+      p[0].revents = p[1].revents = 0;
+      poll(p, 2, timeout == UINT64_MAX ? 250 : 0);
+      if (p[1].revents & POLLIN) {
+        uint64_t n = 0;
+        if (read(wake_, &n, sizeof n) < 0) {
+        }
       }
     }
   }
+  onDesktop_ = false;
+  gxDLLExit();
+  // The bus went away (the session ended): nothing more to serve.
+  if (busGone_) return 0;
   std::lock_guard<std::recursive_mutex> lock(busLock_);
   if (tray_) tray_->End();
   sd_bus_release_name(bus_, kPmBusName);
