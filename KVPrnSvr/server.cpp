@@ -158,7 +158,9 @@ class Server : public PMHOST {
   void ListChanged() override {
     if (onDesktop_) pmFrameChanged();
   }
-  bool AskDelete() override { return true; }  // the user pressed the button on a cancelled job again
+  // The user pressed the button on a cancelled job again: asked in the
+  // window when pressed there; the --press door is the user's own answer.
+  bool AskDelete() override { return onDesktop_ && !inRound_ ? pmAskDelete() : true; }
 
   // A sink call for the main loop to send, in the order posted.
   void Post(const std::string& destination, const std::string& path, const char* member,
@@ -230,6 +232,7 @@ class Server : public PMHOST {
   // manager should end: the bus went away or the queue stayed empty long
   // enough.
   bool Round(pollfd* bus, uint64_t* timeout);
+  bool Serve(pollfd* bus, uint64_t* timeout);
 
 
  public:
@@ -260,6 +263,7 @@ class Server : public PMHOST {
   std::string programDir_, spool_;
   bool shown_ = false, trayIcon_ = false;
   bool onDesktop_ = false, busGone_ = false;
+  bool inRound_ = false;  // serving the bus: no question waits for the user then
   uint64_t lastActive_ = 0;
 };
 
@@ -602,6 +606,14 @@ const sd_bus_vtable kJobVtable[] = {
     SD_BUS_VTABLE_END};
 
 bool Server::Round(pollfd* bus, uint64_t* timeout) {
+  if (inRound_) return true;
+  inRound_ = true;
+  const bool going = Serve(bus, timeout);
+  inRound_ = false;
+  return going;
+}
+
+bool Server::Serve(pollfd* bus, uint64_t* timeout) {
   {
     std::lock_guard<std::recursive_mutex> lock(busLock_);
     SendPosted();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "gxwin/gdi.h"
+#include "gxwin/msgbox.h"
 #include "window/pmwindow.h"
 
 namespace pm {
@@ -149,6 +150,11 @@ void pmRunMessageLoop() {
     KillTimer(g_window, kTickTimer);
     DestroyWindow(g_window);
   }
+}
+
+bool pmAskDelete() {
+  return gxMessageBoxHelp(g_window, pmString(PMS_ASK_DELETE), pmString(PMS_TITLE), MB_YESNO | MB_ICONERROR, 0) ==
+         IDYES;
 }
 
 HWND pmFrameWindow() { return g_window; }

@@ -31,6 +31,9 @@ bool pmFrameShown();
 void pmFrameChanged();
 // Runs the loop until the tick ends it; the window goes with it.
 void pmRunMessageLoop();
+// "Do you wish to delete this job from the list", asked over the window
+// (Yes or No, the default Yes); true for Yes.
+bool pmAskDelete();
 // The window itself (0 before pmCreateFrame).
 HWND pmFrameWindow();
 
