@@ -35,6 +35,9 @@
 #include "core/pmmessages.h"
 #include "core/pmqueue.h"
 #include "kvos/utf.h"
+#include "gxwin/display.h"
+#include "trayicon.h"
+#include "window/pmframe.h"
 #include "window/pmwindow.h"
 #include "kvprnsvr/pmclient.h"
 
@@ -126,6 +129,7 @@ class Server : public PMHOST {
   explicit Server(const PMSERVEROPTIONS& options) : options_(options) {}
   ~Server() override {
     manager_.reset();
+    if (tray_) tray_->End();
     jobObjects_.clear();
     if (bus_) sd_bus_flush_close_unref(bus_);
     if (wake_ >= 0) close(wake_);
@@ -141,13 +145,22 @@ class Server : public PMHOST {
     return pid > 0;
   }
   void Balloon(const std::u16string* text, int32_t seconds) override {
-    if (text && trayIcon_) std::fprintf(stderr, "kvprnsvr: %s\n", kvos::ToUtf8(*text).c_str());
+    if (!text || !trayIcon_) return;
+    std::fprintf(stderr, "kvprnsvr: %s\n", kvos::ToUtf8(*text).c_str());
+    if (tray_) tray_->Balloon(std::u16string(), *text, seconds);
   }
   void BringForward() override {
     shown_ = true;
     trayIcon_ = false;
+    if (tray_) tray_->Show(false);
+    if (onDesktop_) pmShowFrame();
   }
-  bool AskDelete() override { return true; }  // the user pressed the button on a cancelled job again
+  void ListChanged() override {
+    if (onDesktop_) pmFrameChanged();
+  }
+  // The user pressed the button on a cancelled job again: asked in the
+  // window when pressed there; the --press door is the user's own answer.
+  bool AskDelete() override { return onDesktop_ && !inRound_ ? pmAskDelete() : true; }
 
   // A sink call for the main loop to send, in the order posted.
   void Post(const std::string& destination, const std::string& path, const char* member,
@@ -203,6 +216,8 @@ class Server : public PMHOST {
       // The window starts hidden, with its icon in the notification area.
       shown_ = false;
       trayIcon_ = true;
+      tray_ = std::make_unique<PMTRAYICON>(bus_, pmString(PMS_TITLE), [this] { BringForward(); });
+      if (tray_->Start() < 0) tray_.reset();
     }
     return manager_.get();
   }
@@ -211,6 +226,13 @@ class Server : public PMHOST {
   pid_t Spawn(const std::u16string& command);
   void Reap();
   void DropHolder(const std::string& name);
+  // One round of the main loop, without waiting: what the sinks posted is
+  // sent, the bus served and the programs that ended reaped; `bus` (when
+  // given) and `timeout` then tell what to wait for. False once the print
+  // manager should end: the bus went away or the queue stayed empty long
+  // enough.
+  bool Round(pollfd* bus, uint64_t* timeout);
+  bool Serve(pollfd* bus, uint64_t* timeout);
 
 
  public:
@@ -233,12 +255,15 @@ class Server : public PMHOST {
   sd_bus* bus_ = nullptr;
   int wake_ = -1;
   std::unique_ptr<CKVPrintManager> manager_;
+  std::unique_ptr<PMTRAYICON> tray_;
   std::map<std::string, JobObject> jobObjects_;
   // The printing programs started, each with the job it was started for.
   std::map<pid_t, std::weak_ptr<CKVPrintManagerJob>> children_;
   uint64_t nextJob_ = 0;
   std::string programDir_, spool_;
   bool shown_ = false, trayIcon_ = false;
+  bool onDesktop_ = false, busGone_ = false;
+  bool inRound_ = false;  // serving the bus: no question waits for the user then
   uint64_t lastActive_ = 0;
 };
 
@@ -514,6 +539,7 @@ int Server::OnPress(sd_bus_message* m, void* user, sd_bus_error*) {
   if (!manager || index < 0 || index >= manager->Count()) return sd_bus_reply_method_return(m, "i", PM_E_INVALIDARG);
   manager->Select(index);
   manager->PressButton();
+  self->ListChanged();
   return sd_bus_reply_method_return(m, "i", PM_S_OK);
 }
 
@@ -545,6 +571,7 @@ int Server::OnNameOwnerChanged(sd_bus_message* m, void* user, sd_bus_error*) {
   const char *name = nullptr, *before = nullptr, *after = nullptr;
   if (sd_bus_message_read(m, "sss", &name, &before, &after) < 0 || !name) return 0;
   if (name[0] == ':' && after && !after[0]) self->DropHolder(name);
+  if (self->tray_) self->tray_->NameOwnerChanged(name, before, after);
   return 0;
 }
 
@@ -577,6 +604,39 @@ const sd_bus_vtable kJobVtable[] = {
     SD_BUS_METHOD("SetDeviceName", "s", "i", Server::OnJob, SD_BUS_VTABLE_UNPRIVILEGED),
     SD_BUS_METHOD("Release", "", "i", Server::OnJob, SD_BUS_VTABLE_UNPRIVILEGED),
     SD_BUS_VTABLE_END};
+
+bool Server::Round(pollfd* bus, uint64_t* timeout) {
+  if (inRound_) return true;
+  inRound_ = true;
+  const bool going = Serve(bus, timeout);
+  inRound_ = false;
+  return going;
+}
+
+bool Server::Serve(pollfd* bus, uint64_t* timeout) {
+  {
+    std::lock_guard<std::recursive_mutex> lock(busLock_);
+    SendPosted();
+    for (;;) {
+      const int r = sd_bus_process(bus_, nullptr);
+      if (r < 0) {
+        busGone_ = true;
+        return false;
+      }
+      if (r == 0) break;
+    }
+    if (bus) {
+      bus->fd = sd_bus_get_fd(bus_);
+      bus->events = static_cast<short>(sd_bus_get_events(bus_));
+      sd_bus_get_timeout(bus_, timeout);
+    }
+  }
+  Reap();
+  const bool busy = (manager_ && manager_->Count() > 0) || !jobObjects_.empty();
+  if (busy) lastActive_ = NowMs();
+  else if (NowMs() - lastActive_ >= static_cast<uint64_t>(options_.idleSeconds) * 1000) return false;
+  return true;
+}
 
 int Server::Run() {
   programDir_ = Dirname(RealPath("/proc/self/exe"));
@@ -612,38 +672,43 @@ int Server::Run() {
   // submitters are gone as well.
   pmSweepSpool();
   lastActive_ = NowMs();
-  for (;;) {
-    int fd = -1;
-    short events = 0;
-    uint64_t timeout = UINT64_MAX;
-    {
-      std::lock_guard<std::recursive_mutex> lock(busLock_);
-      SendPosted();
-      for (;;) {
-        r = sd_bus_process(bus_, nullptr);
-        if (r < 0) {
-          // The bus went away (the session ended): nothing more to serve.
-          return 0;
-        }
-        if (r == 0) break;
-      }
-      fd = sd_bus_get_fd(bus_);
-      events = static_cast<short>(sd_bus_get_events(bus_));
-      sd_bus_get_timeout(bus_, &timeout);
+  // On a display the window library's loop is the main loop and serves the
+  // bus on its timer; otherwise the bus is waited on directly.
+  if (gxDLLInit() && gxOnDisplay()) {
+    PMFRAMEHOST host;
+    host.manager = [this] { return manager_.get(); };
+    host.hidden = [this] {
+      shown_ = false;
+      trayIcon_ = true;
+      if (tray_) tray_->Show(true);
+    };
+    host.tick = [this] { return Round(nullptr, nullptr); };
+    if (pmCreateFrame(std::move(host))) {
+      onDesktop_ = true;
+      pmRunMessageLoop();
+    } else {
+      std::fprintf(stderr, "kvprnsvr: the window cannot be made on the display: it is not shown\n");
     }
-    Reap();
-    const bool busy = (manager_ && manager_->Count() > 0) || !jobObjects_.empty();
-    if (busy) lastActive_ = NowMs();
-    else if (NowMs() - lastActive_ >= static_cast<uint64_t>(options_.idleSeconds) * 1000) break;
-    pollfd p[2] = {{fd, events, 0}, {wake_, POLLIN, 0}};
-    poll(p, 2, timeout == UINT64_MAX ? 250 : 0);
-    if (p[1].revents & POLLIN) {
-      uint64_t n = 0;
-      if (read(wake_, &n, sizeof n) < 0) {
+  }
+  if (!onDesktop_) {
+    pollfd p[2] = {{-1, 0, 0}, {wake_, POLLIN, 0}};
+    uint64_t timeout = UINT64_MAX;
+    while (Round(&p[0], &timeout)) {
+      p[0].revents = p[1].revents = 0;
+      poll(p, 2, timeout == UINT64_MAX ? 250 : 0);
+      if (p[1].revents & POLLIN) {
+        uint64_t n = 0;
+        if (read(wake_, &n, sizeof n) < 0) {
+        }
       }
     }
   }
+  onDesktop_ = false;
+  gxDLLExit();
+  // The bus went away (the session ended): nothing more to serve.
+  if (busGone_) return 0;
   std::lock_guard<std::recursive_mutex> lock(busLock_);
+  if (tray_) tray_->End();
   sd_bus_release_name(bus_, kPmBusName);
   return 0;
 }

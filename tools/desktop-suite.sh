@@ -6,7 +6,7 @@
 set -euo pipefail
 bin="${1:?usage: desktop-suite.sh BIN_DIR [SOURCE_DIR]}"
 root="${2:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}"
-for tool in Xvfb xdotool xwd python3; do
+for tool in Xvfb xdotool xwd python3 dbus-daemon busctl; do
   command -v "$tool" >/dev/null || { echo "desktop-suite: $tool is not installed (tools/debian-packages.txt)" >&2; exit 2; }
 done
 work="$(mktemp -d "${TMPDIR:-/tmp}/kvdesktop.XXXXXX")"

@@ -587,6 +587,91 @@ if check(window is not None, "a session to decline saving shows its frame"):
 else:
     proc.kill()
 
+# The print manager on the desktop, on a session bus of its own: its window
+# starts hidden with its icon (a status notifier item) on the bus, the icon
+# restores it, the window shows the job list as --render draws it, its
+# button cancels a waiting job, and closing the window only hides it again.
+def busctl(env, *args):
+    return subprocess.run(["busctl", "--user", "--timeout=10"] + [str(a) for a in args], env=env,
+                          capture_output=True, text=True, timeout=30)
+
+
+def shown_windows(proc):
+    return xdo("search", "--onlyvisible", "--pid", proc.pid).stdout.split()
+
+
+bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"], stdout=subprocess.PIPE,
+                       stderr=subprocess.DEVNULL)
+# The daemon prints its address once it listens, or ends, closing the pipe.
+address = bus.stdout.readline().decode().strip()
+env = environment("printmanager")
+env["DBUS_SESSION_BUS_ADDRESS"] = address
+manager = subprocess.Popen([os.path.join(BIN, "kvprnsvr"), "--idle", "120"], env=env, stdout=subprocess.DEVNULL,
+                           stderr=open(os.path.join(WORK, "printmanager.err"), "wb"), cwd=WORK)
+program = os.path.join(BIN, "kvprnsvr")
+
+
+def jobs():
+    run = subprocess.run([program, "--jobs"], env=env, capture_output=True, text=True, timeout=30)
+    return run.stdout if run.returncode == 0 else None
+
+
+item = "org.kde.StatusNotifierItem-%d-1" % manager.pid
+
+
+def status():
+    return busctl(env, "get-property", item, "/StatusNotifierItem", "org.kde.StatusNotifierItem", "Status").stdout.strip()
+
+
+if check(address != "" and until(lambda: jobs() is not None), "the print manager serves a bus of its own"):
+    check(not shown_windows(manager), "before a job the print manager shows no window")
+    queued = busctl(env, "call", "kvprnsvr.KVPrintSvr", "/kvprnsvr/KVPrintSvr", "kvprnsvr.IKVPrintSvr2",
+                    "StartPrintJob", "sssssvvi", "--", "Korvaline", "Summer", "Lab", program, "--jobs",
+                    "ay", 1, 100, "as", 0, 1)
+    check(queued.stdout.strip() == "i 0", "a job is queued", queued.stdout + queued.stderr)
+    check(until(lambda: status() == 's "Active"'), "the queue's icon is shown", status())
+    time.sleep(0.5)
+    check(not shown_windows(manager), "the window starts hidden")
+    busctl(env, "call", item, "/StatusNotifierItem", "org.kde.StatusNotifierItem", "Activate", "ii", 0, 0)
+    found = until(lambda: shown_windows(manager))
+    if check(len(found) == 1, "a click on the icon shows the window", repr(found)):
+        window = found[0]
+        check(xdo("getwindowname", window).stdout.strip() == "Korvaline Print Manager", "the window has its title")
+        check(until(lambda: status() == 's "Passive"'), "the shown window takes the icon away", status())
+
+        def same_as_render(what):
+            # The window as the print manager draws it into a file of the
+            # window's width, compared with the screen's top part.
+            path = os.path.join(WORK, what.replace(" ", "_") + ".png")
+            width, height = geometry(window)
+            subprocess.run([program, "--render", path, "--width", str(width)], env=env, timeout=30)
+            count, first = -1, []
+            for attempt in range(10):
+                drawn = xwdimage.read_png(path)
+                shot = xwdimage.crop(screenshot(window, what.replace(" ", "_")), 0, 0, drawn.width, drawn.height)
+                count, first = xwdimage.differences(shot, drawn)
+                if count == 0:
+                    break
+                time.sleep(0.3)
+            check(count == 0, what + ": the window shows the job list as --render draws it",
+                  "%d pixels differ, first %r" % (count, first))
+
+        same_as_render("print manager with a job")
+        # The job button (its line below the one entry) cancels the waiting
+        # job at once.
+        xdo("mousemove", "--window", window, 40, 54 + 14)
+        xdo("click", 1)
+        check(until(lambda: jobs() == ""), "the window's button removes a waiting job", repr(jobs()))
+        same_as_render("print manager emptied")
+        ask_to_close(int(window))
+        check(until(lambda: not shown_windows(manager)), "closing the window hides it")
+        check(manager.poll() is None, "closing the window leaves the print manager running")
+        check(until(lambda: status() == 's "Active"'), "the hidden window's icon shows again", status())
+manager.kill()
+manager.wait()
+bus.kill()
+bus.wait()
+
 # The frame stands where the settings keep it. The display going away
 # mid-session ends the designer at once, saying so, and leaves the document
 # as it was.

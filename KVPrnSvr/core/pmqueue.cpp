@@ -391,7 +391,13 @@ void CKVPrintManager::CancelOrDeleteJob(int32_t index) {
     UpdateButton(j);
     return;
   }
-  if (host_->AskDelete()) RemoveJob(index);
+  // The queue goes on while the user is asked: the answer is for this job,
+  // wherever it stands by then.
+  const PMJOBREF asked = jobs_[static_cast<size_t>(index)];
+  if (host_->AskDelete()) {
+    const int32_t now = IndexOf(asked.get());
+    if (now >= 0) RemoveJob(now);
+  }
 }
 
 void CKVPrintManager::PressButton() {

@@ -80,12 +80,18 @@ void pmDrawJob(HDC dc, const CKVPrintManager& manager, int32_t index, const RECT
   }
 }
 
-int32_t pmRenderWindow(const CKVPrintManager& manager, int32_t width, const std::string& path, const char16_t* face) {
-  const int32_t rows = std::max(1, manager.Count());
-  const int32_t height = rows * kPmEntryHeight + 30;
-  HDC dc = gxGetDIBDC(width, height);
-  if (!dc) return 0;
+int32_t pmWindowHeight(const CKVPrintManager& manager) {
+  return std::max(1, manager.Count()) * kPmEntryHeight + 30;
+}
+
+RECT pmButtonLine(const CKVPrintManager& manager, int32_t width) {
+  const int32_t top = std::max(1, manager.Count()) * kPmEntryHeight;
+  return RECT{0, top, width, top + 30};
+}
+
+void pmPaintWindow(HDC dc, const CKVPrintManager& manager, int32_t width, const char16_t* face) {
   gxSetMapMode(dc, GX_MM_TEXT);
+  const int32_t rows = std::max(1, manager.Count());
   GXFONTSPEC spec{};
   spec.height = 13;
   std::u16string(face ? face : u"").substr(0, GX_FACE_UNITS - 1).copy(spec.face, GX_FACE_UNITS - 1);
@@ -98,11 +104,17 @@ int32_t pmRenderWindow(const CKVPrintManager& manager, int32_t width, const std:
   // The button's line: its text, greyed while no job is selected.
   gxSetTextColor(dc, manager.ButtonEnabled() ? 0 : 0x00A0A0A0);
   gxExtTextOut(dc, 10, rows * kPmEntryHeight + 8, 0, nullptr, pmString(manager.ButtonText()), -1, nullptr);
-  const BOOL saved = gxSaveDCToPng(dc, path.c_str());
   if (font) {
     gxSelectFont(dc, old);
     gxDeleteFont(font);
   }
+}
+
+int32_t pmRenderWindow(const CKVPrintManager& manager, int32_t width, const std::string& path, const char16_t* face) {
+  HDC dc = gxGetDIBDC(width, pmWindowHeight(manager));
+  if (!dc) return 0;
+  pmPaintWindow(dc, manager, width, face);
+  const BOOL saved = gxSaveDCToPng(dc, path.c_str());
   gxDeleteDC(dc);
   return saved ? 1 : 0;
 }

@@ -24,3 +24,12 @@ enum : int32_t { GX_EXIT_DISPLAY_LOST = 5 };
 #define WM_NCHITTEST 0x0084
 #endif
 enum : int32_t { GX_HTTRANSPARENT = -1, GX_HTCLIENT = 1 };
+
+// The window library for a program without an application frame (the
+// print manager): the message dispatcher of the calling thread, and the
+// desktop driver as gxInitDll would choose it. 1 once started (a headless
+// run included); 0 when a display was named but could not be opened (said
+// on standard error): the program then runs headless. gxDLLExit ends the
+// desktop driver again (the program's windows are gone by then).
+GXAPI BOOL gxDLLInit();
+GXAPI void gxDLLExit();

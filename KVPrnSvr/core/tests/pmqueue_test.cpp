@@ -35,7 +35,12 @@ struct Host : PMHOST {
   void BringForward() override { ++forward; }
   bool WindowAlive(uint32_t) override { return alive; }
   void RaiseWindow(uint32_t w) override { raised.push_back(w); }
-  bool AskDelete() override { return answerYes; }
+  // What happens in the program while the question waits for the user.
+  std::function<void()> whileAsking;
+  bool AskDelete() override {
+    if (whileAsking) whileAsking();
+    return answerYes;
+  }
 };
 
 // A sink that records what reaches it, in order.
@@ -319,6 +324,39 @@ TEST_F(Queue, ButtonFollowsTheSelectedJob) {
   host.answerYes = true;
   manager.PressButton();
   EXPECT_EQ(manager.Count(), 0);
+}
+
+// The question waits for the user while the queue goes on: the answer
+// applies to the job it asked about, never to the one that took its line.
+TEST_F(Queue, DeleteAnswerKeepsToTheJobAsked) {
+  PMJOBREF a = Printing(u"A");
+  PMJOBREF b = Printing(u"B");
+  manager.Select(0);
+  manager.PressButton();
+  ASSERT_EQ(a->State(), PM_JOB_CANCELLING);
+  struct Case {
+    const char* what;
+    std::function<void()> meanwhile;
+    int32_t left;  // jobs queued after Yes
+  } cases[] = {
+      {"the asked job ends meanwhile", [&] { a->Completed(PM_S_OK); }, 1},
+      {"nothing happens meanwhile", nullptr, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    host.whileAsking = c.meanwhile;
+    manager.Select(0);
+    manager.PressButton();
+    EXPECT_EQ(manager.Count(), c.left);
+    // The other job goes on, or the asked one left (b, asked in the second
+    // case, was already cancelling).
+    if (c.left) {
+      EXPECT_EQ(manager.Job(0), b.get());
+      manager.Select(0);
+      manager.PressButton();  // b is cancelled first
+      EXPECT_EQ(b->State(), PM_JOB_CANCELLING);
+    }
+  }
 }
 
 TEST(StatusText, LineBreaksAndLimit) {
