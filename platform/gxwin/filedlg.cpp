@@ -316,9 +316,8 @@ void EnterFolder(HWND dialog, Desk& d, const std::u16string& folder) {
 }
 
 // Sets the name box (the hook hears of it as of a name the user typed).
-void SetName(HWND dialog, Desk& d, const std::u16string& name) {
+void SetName(HWND dialog, const std::u16string& name) {
   SetWindowText(Control(dialog, GX_FILEDLG_NAME), name.c_str());
-  (void)d;
 }
 
 // OK: a folder's name opens it; a file's name, in the folder shown when
@@ -331,7 +330,7 @@ void Accept(HWND dialog, Desk& d) {
   const std::u16string chosen = Relative(name) ? Joined(d.folder, name) : name;
   if (gxDirExists(chosen.c_str())) {
     EnterFolder(dialog, d, chosen);
-    SetName(dialog, d, u"");
+    SetName(dialog, u"");
     return;
   }
   if (static_cast<int32_t>(chosen.size()) >= r.fileSize) {
@@ -406,7 +405,7 @@ LRESULT DeskProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM lParam) {
       const auto i = static_cast<size_t>(at);
       const bool isFolder = i < d->folders.size();
       if (code == LBN_SELCHANGE && !isFolder && i - d->folders.size() < d->files.size())
-        SetName(dialog, *d, d->files[i - d->folders.size()]);
+        SetName(dialog, d->files[i - d->folders.size()]);
       if (code == LBN_DBLCLK) {
         if (isFolder) EnterFolder(dialog, *d, Joined(d->folder, d->folders[i]));
         else Accept(dialog, *d);
@@ -416,9 +415,17 @@ LRESULT DeskProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM lParam) {
     case kUp:
       EnterFolder(dialog, *d, ParentOf(d->folder));
       return 1;
-    case IDOK:
+    case IDOK: {
+      // Enter on a folder of the list opens it.
+      HWND list = Control(dialog, kFiles);
+      const LRESULT at = SendMessage(list, LB_GETCURSEL, 0, 0);
+      if (GetFocus() == list && at >= 0 && static_cast<size_t>(at) < d->folders.size()) {
+        EnterFolder(dialog, *d, Joined(d->folder, d->folders[static_cast<size_t>(at)]));
+        return 1;
+      }
       Accept(dialog, *d);
       return 1;
+    }
     case IDCANCEL:
       gxEndDialog(dialog, 0);
       return 1;

@@ -436,6 +436,14 @@ TEST_F(DesktopFileDialog, TheUserChoosesAFileInAWindowOfItsOwn) {
     cases.push_back(c);
   }
   {
+    Case c{"Enter on a folder of the list opens it", "", {}, 1, "sub/e.txt", 1, ""};
+    c.acts = {{kFiles, WM_LBUTTONDOWN, 1, Row(0)}, {kFiles, WM_LBUTTONUP, 0, Row(0)},
+              {kFiles, WM_KEYDOWN, GX_VK_RETURN, 0}, {kFiles, WM_LBUTTONDOWN, 1, Row(0)},
+              {kFiles, WM_LBUTTONUP, 0, Row(0)},     {kFiles, WM_KEYDOWN, GX_VK_RETURN, 0}};
+    c.heard = "272 [sub],a.txt,notes.TXT | 1286 e.txt | 1285 e.txt";
+    cases.push_back(c);
+  }
+  {
     Case c{"Up to the parent", "sub", {{kUp, BM_CLICK, 0, 0}}, 1, "a.txt", 1, ""};
     c.acts.push_back(Type("a.txt", &c.acts));
     c.heard = "272 e.txt | 1286 a | 1286 a. | 1286 a.t | 1286 a.tx | 1286 a.txt | 1285 a.txt";
