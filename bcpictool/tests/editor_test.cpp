@@ -194,7 +194,7 @@ TEST_F(Editor, TheHistoryListShowsTheStackAndAChoiceMovesThroughIt) {
   SendMessage(list, WM_LBUTTONDOWN, 1, MAKELPARAM(20, info.captionHeight / 2));
   ASSERT_TRUE(gxDropListInfo(list, &info));
   ASSERT_TRUE(info.open);
-  SendMessage(list, WM_LBUTTONDOWN, 1, MAKELPARAM(20, info.list.top + GX_DROPLIST_ROW_HEIGHT / 2));
+  SendMessage(list, WM_LBUTTONDOWN, 1, MAKELPARAM(20, info.shown.top + GX_DROPLIST_ROW_HEIGHT / 2));
   EXPECT_EQ(e_->picture_->GetEffectIndex(), 0);
   EXPECT_EQ(At(0, 0), corner);
   EXPECT_EQ(selected(), 0);

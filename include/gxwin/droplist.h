@@ -7,6 +7,20 @@
 // list selects the item, closes the list and tells the owner (WM_COMMAND,
 // the control's id, notification 24); the extra entry tells it with
 // notification 34 and changes nothing.
+//
+// Open, the window grows in place by the list rectangle (GX_DLM_GETLISTRECT,
+// below the caption line); when that would take it past the bottom of its
+// parent's client area and the list fits above the caption line, it grows
+// upwards instead: the window is raised by the list's height, the list at
+// its top and the caption line below, back in its place when the list
+// closes (the list rectangle itself is kept as the owner set it). A click
+// takes the focus. Keys: closed, F4, Alt+Down, Alt+Up or the space bar
+// open the list (other keys are the dialog's, gxDialogKey); open, the
+// arrows, Page Up, Page Down, Home and End move the highlight (the
+// selected entry when it opens; the pointer moving over the list moves it
+// too), Enter, F4 or Alt with an arrow take the highlighted entry as a
+// click would, Escape closes the list without a choice and Tab closes it
+// and moves on.
 #pragma once
 
 #include <cstdint>
@@ -61,6 +75,7 @@ struct GXDROPLISTINFO {
   int32_t labelId;     // from GX_DLM_LABELID
   int32_t captionHeight;
   RECT list;           // the open list, in the control's coordinates
+  RECT shown;          // where the open list is drawn in the window (the list rectangle while closed)
 };
 // FALSE for a window that is not a drop-down list.
 GXAPI BOOL gxDropListInfo(HWND window, GXDROPLISTINFO* info);

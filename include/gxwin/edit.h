@@ -4,11 +4,20 @@
 #include "gxwin/gxwin.h"
 #include "gxwin/keys.h"
 
-// The box keeps its text as the window text, a selection (start and end
-// character positions; the caret at the end) and a limit on the length a
-// user may type (0x7FFFFFFE at first). Characters typed (WM_CHAR) replace
-// the selection; Backspace and Delete remove it or one character; the
-// arrows, Home and End move the caret and drop the selection. A change of
+// The box keeps its text as the window text, a selection (from its anchor
+// to the caret, either way round; GX_EM_SETSEL puts the anchor at the start
+// and the caret at the end) and a limit on the length a user may type
+// (0x7FFFFFFE at first). Characters typed (WM_CHAR) replace the selection;
+// Backspace and Delete remove it or one character; the arrows, Home and
+// End move the caret and drop the selection, with Shift held they move the
+// caret and select from the anchor. A click puts the caret at the
+// character boundary nearest to it (with Shift: selects from the anchor),
+// a drag with the button held selects. The clipboard: Ctrl+C or Ctrl+Insert
+// (WM_COPY, 0x0301) copies the selection as text, Ctrl+X or Shift+Delete
+// (WM_CUT, 0x0300) cuts it, Ctrl+V or Shift+Insert (WM_PASTE, 0x0302) types
+// the clipboard's text up to its first line break (tabs as spaces; a number
+// box refuses a text with any other character than digits), WM_CLEAR
+// (0x0303) removes the selection; Ctrl+A selects the whole text. A change of
 // the text by the user, by GX_EM_REPLACESEL or by WM_SETTEXT tells the
 // parent WM_COMMAND with GX_EN_CHANGE (low word of wParam the control id,
 // lParam the box); typing that the limit refuses tells GX_EN_MAXTEXT and

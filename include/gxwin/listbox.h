@@ -41,9 +41,21 @@
 // opens; as it closes CBN_SELENDOK (a choice taken) or CBN_SELENDCANCEL,
 // then CBN_CLOSEUP, then CBN_SELCHANGE when the choice changed, each with
 // the list already gone; CBN_SELCHANGE alone for a change made closed
-// (messages change the choice silently). Every kind
-// (CBS_SIMPLE, CBS_DROPDOWN, CBS_DROPDOWNLIST) works as a drop-down list:
-// its field is not typed into.
+// (messages change the choice silently).
+//
+// The editable kinds (CBS_DROPDOWN, and CBS_SIMPLE, whose list opens as a
+// drop-down's does) have a text box "Edit" (control id 1001) over their
+// field: it takes the focus the combo box is given, and typing, the caret,
+// the selection, the mouse and the clipboard work in it as in any text box;
+// the combo box's window text is the field's. Choosing an entry puts its
+// text in the field, all of it selected; a change the user makes to the
+// text tells the owner CBN_EDITUPDATE, then CBN_EDITCHANGE, makes the
+// choice the entry of that text (letter case aside; none when no entry has
+// it) and moves the open list to the first entry that begins with it (the
+// list opened finds it too when nothing is chosen). Up, Down, Page Up,
+// Page Down, F4, Alt with a key, Enter, Escape and Tab in the field are the
+// list's and the dialog's, the others the text's. WM_SETTEXT, CB_SETCURSEL
+// and CB_RESETCONTENT set the field silently.
 #pragma once
 
 #include <cstdint>
@@ -138,11 +150,17 @@ enum : uint32_t {
   CB_SETITEMHEIGHT = 0x0153,
   CB_GETITEMHEIGHT = 0x0154,
   CB_GETDROPPEDSTATE = 0x0157,
+  // The editable kinds' field (CB_ERR for a drop-down list):
+  CB_GETEDITSEL = 0x0140,  // wParam, lParam: uint32_t* start and end or null; low word start, high word end
+  CB_LIMITTEXT = 0x0141,   // wParam the most characters the user may type (0: no limit)
+  CB_SETEDITSEL = 0x0142,  // lParam low word the start (-1: none), high word the end (-1: the text's end)
   CB_FINDSTRINGEXACT = 0x0158,
 };
 enum : uint16_t {
   CBN_SELCHANGE = 1,
   CBN_DBLCLK = 2,
+  CBN_EDITCHANGE = 5,
+  CBN_EDITUPDATE = 6,
   CBN_DROPDOWN = 7,
   CBN_CLOSEUP = 8,
   CBN_SELENDOK = 9,

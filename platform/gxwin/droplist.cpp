@@ -1,6 +1,8 @@
 // The drop-down list control "GXDROPLIST" (see include/gxwin/droplist.h):
 // its items, selection, caption format and extra entry, its open and closed
-// states, and its drawing in the default theme's solid colours.
+// states (the list grown in place below the caption line, or above it when
+// the parent has no room below), its keys and its drawing in the default
+// theme's solid colours.
 #include "gxwin/droplist.h"
 
 #include <algorithm>
@@ -9,11 +11,14 @@
 #include <vector>
 
 #include "gxwin/controlpaint.h"
+#include "gxwin/keys.h"
+#include "gxwin/windialog.h"
 #include "internal.h"
 
 namespace {
 
 constexpr int32_t kCaptionChars = 256;
+constexpr uint32_t kF4 = 0x73, kSpace = 0x20;
 
 // An item: the owner's record and its name as it was when the item was
 // added (the record may go before the list is emptied).
@@ -32,6 +37,8 @@ struct DropList {
   int32_t captionHeight = 0;
   int32_t width = 0;  // of the caption line
   int32_t top = 0;    // first item shown in the open list
+  int32_t track = -1;  // the entry the open list highlights (the keys and the pointer move it)
+  int32_t raised = 0;  // open upwards: how far the window stands above the caption line's place
   RECT list{};
   std::u16string caption;
   std::u16string extra;
@@ -108,15 +115,42 @@ RECT Position(HWND window) {
   return r;
 }
 
-// The window's size: the caption line while closed; grown by the list
-// (and as wide as it) while open. The parent repaints what the list
-// uncovers.
+// Where the caption line and the open list are drawn in the window: open
+// downwards as the list rectangle says; open upwards the list stands at the
+// window's top and the caption line below it.
+RECT CaptionShown(const DropList* l) { return RECT{0, l->raised, l->width, l->raised + l->captionHeight}; }
+RECT ListShown(const DropList* l) {
+  if (!l->raised) return l->list;
+  return RECT{l->list.left, 0, l->list.right, l->list.bottom - l->list.top};
+}
+
+// The window's size: the caption line while closed; grown in place by the
+// list (and as wide as it) while open. The list grows downwards unless that
+// would take it past the bottom of the parent's client area while above the
+// caption line it fits: then it grows upwards, the window raised by the
+// list's height. The parent repaints what the list uncovers.
 void Fit(HWND window, DropList* l) {
-  const RECT at = Position(window);
+  RECT at = Position(window);
+  at.top += l->raised;  // where the caption line belongs
+  const int32_t listHeight = std::max<int32_t>(l->list.bottom - l->list.top, 0);
+  l->raised = 0;
+  HWND parent = GetParent(window);
+  if (l->open && parent) {
+    RECT room{};
+    GetClientRect(parent, &room);
+    if (at.top + l->list.bottom > room.bottom && at.top + l->captionHeight - l->list.bottom >= room.top &&
+        l->list.top >= l->captionHeight)
+      l->raised = listHeight;
+  }
   const int32_t width = l->open ? std::max(l->width, static_cast<int32_t>(l->list.right)) : l->width;
-  const int32_t height = l->open ? std::max(l->captionHeight, static_cast<int32_t>(l->list.bottom)) : l->captionHeight;
-  if (HWND parent = GetParent(window); parent && !l->open) InvalidateRect(parent, &at, 1);
-  MoveWindow(window, at.left, at.top, std::max(width, 0), std::max(height, 0), 1);
+  const int32_t height = !l->open   ? l->captionHeight
+                         : l->raised ? l->captionHeight + l->raised
+                                     : std::max(l->captionHeight, static_cast<int32_t>(l->list.bottom));
+  if (parent && !l->open) {
+    RECT was = Position(window);
+    InvalidateRect(parent, &was, 1);
+  }
+  MoveWindow(window, at.left, at.top - l->raised, std::max(width, 0), std::max(height, 0), 1);
   if (l->open) BringWindowToTop(window);
   Redraw(window, l);
 }
@@ -130,11 +164,20 @@ void Close(HWND window, DropList* l) {
 void Open(HWND window, DropList* l) {
   if (l->open || !IsWindowEnabled(window)) return;
   l->open = 1;
-  // The selected item is in view.
+  // The selected item is in view and highlighted.
   const int32_t rows = VisibleRows(l);
   if (l->selection >= 0) l->top = std::max(0, std::min(l->selection, Entries(l) - rows));
   else l->top = 0;
+  l->track = l->selection;
   Fit(window, l);
+}
+
+// Keeps entry i among the rows the open list shows.
+void ShowEntry(DropList* l, int32_t i) {
+  const int32_t rows = VisibleRows(l);
+  if (i < l->top) l->top = i;
+  else if (i >= l->top + rows) l->top = i - rows + 1;
+  l->top = std::clamp(l->top, 0, std::max(0, Entries(l) - rows));
 }
 
 void Notify(HWND window, uint16_t code) {
@@ -178,7 +221,7 @@ void Paint(HWND window, DropList* l) {
     // a test asks for it).
     HFONT font = gxCreateUIFont(dc);
     HFONT old = font ? gxSelectFont(dc, font) : HFONT();
-    const RECT line{0, 0, l->width, l->captionHeight};
+    const RECT line = CaptionShown(l);
     Fillrect(dc, line, enabled ? GX_COLOR_WINDOW : GX_COLOR_BTNFACE);
     Framerect(dc, line, enabled ? GX_COLOR_WINDOWTEXT : GX_COLOR_GRAYTEXT);
     const int32_t box = std::min<int32_t>(l->captionHeight, 16);
@@ -193,19 +236,20 @@ void Paint(HWND window, DropList* l) {
     textCell.right = arrow.left;
     Text(dc, textCell, Shown(window, l), enabled ? GX_COLOR_WINDOWTEXT : GX_COLOR_GRAYTEXT);
     if (l->open) {
-      Fillrect(dc, l->list, GX_COLOR_WINDOW);
+      const RECT shown = ListShown(l);
+      Fillrect(dc, shown, GX_COLOR_WINDOW);
       const int32_t rows = VisibleRows(l), entries = Entries(l);
       for (int32_t row = 0; row < rows && l->top + row < entries; ++row) {
         const int32_t index = l->top + row;
-        const RECT cell{l->list.left + 1, l->list.top + row * GX_DROPLIST_ROW_HEIGHT, l->list.right - 1,
-                        l->list.top + (row + 1) * GX_DROPLIST_ROW_HEIGHT};
-        const bool selected = index == l->selection;
+        const RECT cell{shown.left + 1, shown.top + row * GX_DROPLIST_ROW_HEIGHT, shown.right - 1,
+                        shown.top + (row + 1) * GX_DROPLIST_ROW_HEIGHT};
+        const bool selected = index == l->track;
         if (selected) Fillrect(dc, cell, GX_COLOR_HIGHLIGHT);
         const std::u16string text =
             index < static_cast<int32_t>(l->items.size()) ? l->items[static_cast<size_t>(index)].name : l->extra;
         Text(dc, cell, text, selected ? GX_COLOR_HIGHLIGHTTEXT : GX_COLOR_WINDOWTEXT);
       }
-      Framerect(dc, l->list, GX_COLOR_WINDOWTEXT);
+      Framerect(dc, shown, GX_COLOR_WINDOWTEXT);
     }
     if (font) {
       gxSelectFont(dc, old);
@@ -215,23 +259,93 @@ void Paint(HWND window, DropList* l) {
   EndPaint(window, &ps);
 }
 
+// Takes entry `index` of the open list: an item is selected and the owner
+// told (24), the extra entry told (34); either way the list closes.
+void Take(HWND window, DropList* l, int32_t index) {
+  if (index >= 0 && index < static_cast<int32_t>(l->items.size())) {
+    l->selection = index;
+    Close(window, l);
+    Notify(window, GX_DLN_CHOSEN);
+  } else if (index >= 0 && index < Entries(l)) {
+    Close(window, l);
+    Notify(window, GX_DLN_EXTRA);
+  } else {
+    Close(window, l);
+  }
+}
+
+// The entry of the open list under a point of the window, -1 for none;
+// `inList` whether the point is on the list at all.
+int32_t EntryAt(const DropList* l, int32_t x, int32_t y, bool* inList) {
+  const RECT shown = ListShown(l);
+  *inList = l->open && x >= shown.left && x < shown.right && y >= shown.top && y < shown.bottom;
+  if (!*inList) return -1;
+  const int32_t index = l->top + (y - shown.top) / GX_DROPLIST_ROW_HEIGHT;
+  return index < Entries(l) ? index : -1;
+}
+
 void Click(HWND window, DropList* l, int32_t x, int32_t y) {
   if (!IsWindowEnabled(window)) return;
-  if (y < l->captionHeight || !l->open) {
+  if (GetFocus() != window) SetFocus(window);
+  const RECT line = CaptionShown(l);
+  if (!l->open || (y >= line.top && y < line.bottom)) {
     if (l->open) Close(window, l);
     else Open(window, l);
     return;
   }
-  if (x < l->list.left || x >= l->list.right || y < l->list.top || y >= l->list.bottom) return;
-  const int32_t index = l->top + (y - l->list.top) / GX_DROPLIST_ROW_HEIGHT;
-  if (index < static_cast<int32_t>(l->items.size())) {
-    l->selection = index;
-    Close(window, l);
-    Notify(window, GX_DLN_CHOSEN);
-  } else if (index < Entries(l)) {
-    Close(window, l);
-    Notify(window, GX_DLN_EXTRA);
+  bool inList = false;
+  const int32_t index = EntryAt(l, x, y, &inList);
+  if (index >= 0) Take(window, l, index);
+}
+
+// The keys: closed, F4, Alt with an arrow or the space bar open the list;
+// open, the arrows, Page Up, Page Down, Home and End move the highlight,
+// Enter, F4 or Alt with an arrow take the highlighted entry, Escape closes,
+// Tab closes and moves on. Other keys are the dialog's.
+void Key(HWND window, DropList* l, uint32_t message, WPARAM key) {
+  if (!IsWindowEnabled(window)) return;
+  const bool alt = message == WM_SYSKEYDOWN || (gxGetKeyState(GX_VK_MENU) & 0x8000);
+  const bool altArrow = alt && (key == GX_VK_UP || key == GX_VK_DOWN);
+  if (!l->open) {
+    if (key == kF4 || altArrow || (!alt && key == kSpace)) Open(window, l);
+    else gxDialogKey(GetParent(window), message, key);
+    return;
   }
+  if (key == GX_VK_RETURN || key == kF4 || altArrow) return Take(window, l, l->track);
+  if (key == GX_VK_ESCAPE) return Close(window, l);
+  if (key == GX_VK_TAB) {
+    Close(window, l);
+    gxDialogKey(GetParent(window), message, key);
+    return;
+  }
+  const int32_t n = Entries(l), page = std::max(VisibleRows(l) - 1, 1), from = l->track;
+  int32_t to = -1;
+  switch (key) {
+    case GX_VK_UP:
+      to = from < 0 ? 0 : from - 1;
+      break;
+    case GX_VK_DOWN:
+      to = from < 0 ? 0 : from + 1;
+      break;
+    case GX_VK_PRIOR:
+      to = std::max(from, 0) - page;
+      break;
+    case GX_VK_NEXT:
+      to = std::max(from, 0) + page;
+      break;
+    case GX_VK_HOME:
+      to = 0;
+      break;
+    case GX_VK_END:
+      to = n - 1;
+      break;
+    default:
+      return;
+  }
+  if (n == 0) return;
+  l->track = std::clamp(to, 0, n - 1);
+  ShowEntry(l, l->track);
+  Redraw(window, l);
 }
 
 void SetUp(HWND window, DropList* l, const RECT& full) {
@@ -239,6 +353,7 @@ void SetUp(HWND window, DropList* l, const RECT& full) {
   l->width = std::max<int32_t>(full.right - full.left, 0);
   l->captionHeight = height > GX_DROPLIST_LIST_HEIGHT ? height - GX_DROPLIST_LIST_HEIGHT : std::max(height, 0);
   l->list = RECT{0, l->captionHeight, l->width, l->captionHeight + GX_DROPLIST_LIST_HEIGHT};
+  l->raised = 0;
   MoveWindow(window, full.left, full.top, l->width, l->open ? height : l->captionHeight, 1);
   if (l->open) Fit(window, l);
 }
@@ -281,6 +396,20 @@ LRESULT DropListProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam
     case WM_LBUTTONDOWN:
       Click(window, l, static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam)));
       return 0;
+    case WM_MOUSEMOVE: {
+      // The pointer over the open list highlights the entry under it.
+      bool inList = false;
+      const int32_t index = EntryAt(l, static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam)), &inList);
+      if (index >= 0 && index != l->track) {
+        l->track = index;
+        Redraw(window, l);
+      }
+      return 0;
+    }
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+      Key(window, l, message, wParam);
+      return 0;
     case WM_MOUSEWHEEL: {
       if (!l->open) return 0;
       const int32_t notches = static_cast<int16_t>(HIWORD(wParam)) / 120;
@@ -305,6 +434,7 @@ LRESULT DropListProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam
       const intptr_t index = static_cast<intptr_t>(wParam);
       if (index != -1 && (index < 0 || index >= static_cast<intptr_t>(l->items.size()))) return -1;
       l->selection = static_cast<int32_t>(index);
+      if (l->open) l->track = l->selection;
       Redraw(window, l);
       return index;
     }
@@ -329,6 +459,7 @@ LRESULT DropListProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam
     case GX_DLM_RESET:
       l->items.clear();
       l->selection = -1;
+      l->track = -1;
       l->top = 0;
       Close(window, l);
       Redraw(window, l);
@@ -390,7 +521,7 @@ BOOL gxDropListInfo(HWND window, GXDROPLISTINFO* info) {
   const DropList* l = Of(window);
   if (!l || !info) return 0;
   *info = GXDROPLISTINFO{static_cast<int32_t>(l->items.size()), l->selection, l->open, l->suspended, l->labelId,
-                         l->captionHeight, l->list};
+                         l->captionHeight, l->list, l->open ? ListShown(l) : l->list};
   return 1;
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "gxwin/clipboard.h"
 #include "gxwin/controlpaint.h"
 #include "gxwin/frameui.h"
 #include "gxwin/gdi.h"
@@ -13,7 +14,12 @@
 namespace {
 
 constexpr char16_t kEditClass[] = u"Edit";
-enum : int32_t { kSlotStart, kSlotEnd, kSlotLimit, kSlotModified, kSlotCaret, kSlotCount };
+// The selection is kept as its anchor (where a Shift run or a drag began)
+// and the caret (its moving end); the caret slot tells whether the box
+// owns the system caret, the mouse slot whether a drag is selecting.
+enum : int32_t { kSlotAnchor, kSlotCaretAt, kSlotLimit, kSlotModified, kSlotCaret, kSlotMouse, kSlotCount };
+constexpr uint32_t kInsert = 0x2D;
+constexpr uint32_t kCopy = 0x0301, kCut = 0x0300, kPaste = 0x0302, kClear = 0x0303;
 // The text's distance from the box's left and right edges.
 constexpr int32_t kMargin = GX_EDIT_TEXT_MARGIN;
 
@@ -37,18 +43,21 @@ void Notify(HWND w, uint32_t code) {
                 static_cast<LPARAM>(w.id));
 }
 
-size_t Start(HWND w) { return static_cast<size_t>(gxGetWindowData(w, kSlotStart)); }
-size_t End(HWND w) { return static_cast<size_t>(gxGetWindowData(w, kSlotEnd)); }
+size_t Anchor(HWND w) { return static_cast<size_t>(gxGetWindowData(w, kSlotAnchor)); }
+size_t CaretAt(HWND w) { return static_cast<size_t>(gxGetWindowData(w, kSlotCaretAt)); }
+size_t Start(HWND w) { return std::min(Anchor(w), CaretAt(w)); }
+size_t End(HWND w) { return std::max(Anchor(w), CaretAt(w)); }
 
-void Select(HWND w, size_t start, size_t end) {
+// The selection from `anchor` to `caret` (either way round), each cut to
+// the text.
+void Select(HWND w, size_t anchor, size_t caret) {
   const size_t n = Text(w).size();
-  start = std::min(start, n);
-  end = std::min(end, n);
-  if (start > end) std::swap(start, end);
-  gxSetWindowData(w, kSlotStart, static_cast<intptr_t>(start));
-  gxSetWindowData(w, kSlotEnd, static_cast<intptr_t>(end));
+  gxSetWindowData(w, kSlotAnchor, static_cast<intptr_t>(std::min(anchor, n)));
+  gxSetWindowData(w, kSlotCaretAt, static_cast<intptr_t>(std::min(caret, n)));
   InvalidateRect(w, nullptr, 0);
 }
+
+bool Held(int32_t key) { return (gxGetKeyState(key) & 0x8000) != 0; }
 
 void FillWith(HDC dc, const RECT& r, COLORREF colour) {
   if (r.right <= r.left || r.bottom <= r.top) return;
@@ -93,7 +102,7 @@ void Paint(HWND w) {
     const std::u16string text = Text(w);
     const size_t start = std::min(Start(w), text.size()), end = std::min(End(w), text.size());
     const int32_t room = std::max<int32_t>(r.right - r.left - 2 * kMargin, 1);
-    const int32_t caretAt = Width(dc, text, end);
+    const int32_t caretAt = Width(dc, text, std::min(CaretAt(w), text.size()));
     const int32_t shift = caretAt > room ? caretAt - room : 0;
     const int32_t x = r.left + kMargin - shift;
     const int32_t y = r.top + (r.bottom - r.top - static_cast<int32_t>(m.height)) / 2;
@@ -157,20 +166,76 @@ LRESULT OnChar(HWND w, char16_t c) {
   return 0;
 }
 
+// Copies the selection to the clipboard as text; 0 when there is none or
+// the clipboard is busy.
+bool CopySelection(HWND w) {
+  const std::u16string text = Text(w);
+  const size_t start = std::min(Start(w), text.size()), end = std::min(End(w), text.size());
+  if (start == end || !gxOpenClipboard(w)) return false;
+  bool done = gxEmptyClipboard() && gxCreateClipboardFormat(GXCF_UNICODETEXT);
+  if (done) {
+    done = gxWriteClipboardChars(text.c_str() + start, static_cast<uint32_t>(end - start));
+    done = gxCloseClipboardFormat() && done;
+  }
+  gxCloseClipboard();
+  return done;
+}
+
+// The clipboard's text up to its first line break (the box holds one
+// line), empty when it has none.
+std::u16string ClipboardLine(HWND w) {
+  std::u16string line;
+  if (!gxIsClipboardFormatAvailable(GXCF_UNICODETEXT) || !gxOpenClipboard(w)) return line;
+  if (gxOpenClipboardFormat(GXCF_UNICODETEXT))
+    for (int32_t c = gxReadClipboardChar(); c > 0 && c != u'\r' && c != u'\n'; c = gxReadClipboardChar()) {
+      if (line.size() >= GX_EDIT_DEFAULT_LIMIT) break;
+      line.push_back(c == u'\t' ? u' ' : static_cast<char16_t>(c));
+    }
+  gxCloseClipboard();
+  return line;
+}
+
+void Paste(HWND w) {
+  if (!Typable(w)) return;
+  std::u16string line = ClipboardLine(w);
+  if (gxGetWindowStyle(w) & GX_ES_NUMBER)
+    if (std::any_of(line.begin(), line.end(), [](char16_t c) { return c < u'0' || c > u'9'; })) return;
+  if (!line.empty()) Replace(w, Start(w), End(w), std::move(line), true);
+}
+
+void Cut(HWND w) {
+  if (Typable(w) && CopySelection(w)) Replace(w, Start(w), End(w), u"", true);
+}
+
+// The caret moves to `to`; with Shift held the selection runs from its
+// anchor to there, without it the selection is dropped.
+void MoveCaret(HWND w, size_t to) {
+  if (Held(GX_VK_SHIFT)) Select(w, Anchor(w), to);
+  else Select(w, to, to);
+}
+
 LRESULT OnKey(HWND w, WPARAM key) {
-  const size_t start = Start(w), end = End(w), n = Text(w).size();
+  const size_t start = Start(w), end = End(w), n = Text(w).size(), caret = CaretAt(w);
+  const bool shift = Held(GX_VK_SHIFT), control = Held(GX_VK_CONTROL);
+  if (control && key == 'C') return CopySelection(w), 0;
+  if ((control && key == 'X') || (shift && key == GX_VK_DELETE)) return Cut(w), 0;
+  if ((control && key == 'V') || (shift && key == kInsert)) return Paste(w), 0;
+  if (control && key == kInsert) return CopySelection(w), 0;
+  if (control && key == 'A') return Select(w, 0, n), 0;
   switch (key) {
     case GX_VK_LEFT:
-      Select(w, start != end ? start : (start > 0 ? start - 1 : 0), start != end ? start : (start > 0 ? start - 1 : 0));
+      if (!shift && start != end) Select(w, start, start);
+      else MoveCaret(w, caret > 0 ? caret - 1 : 0);
       return 0;
     case GX_VK_RIGHT:
-      Select(w, start != end ? end : end + 1, start != end ? end : end + 1);
+      if (!shift && start != end) Select(w, end, end);
+      else MoveCaret(w, caret + 1);
       return 0;
     case GX_VK_HOME:
-      Select(w, 0, 0);
+      MoveCaret(w, 0);
       return 0;
     case GX_VK_END:
-      Select(w, n, n);
+      MoveCaret(w, n);
       return 0;
     case GX_VK_DELETE:
       if (!Typable(w)) return 0;
@@ -180,6 +245,35 @@ LRESULT OnKey(HWND w, WPARAM key) {
     default:
       return 0;
   }
+}
+
+// The character boundary nearest to x in the box (client pixels), found
+// with the same font and scrolling the box is drawn with.
+size_t BoundaryAt(HWND w, int32_t x) {
+  const std::u16string text = Text(w);
+  HDC dc = gxGetDC(w);
+  if (!dc) return text.size();
+  HFONT font = gxCreateUIFont(dc);
+  HFONT old = font ? gxSelectFont(dc, font) : HFONT();
+  RECT r{};
+  GetClientRect(w, &r);
+  const int32_t room = std::max<int32_t>(r.right - r.left - 2 * kMargin, 1);
+  const int32_t caretAt = Width(dc, text, std::min(CaretAt(w), text.size()));
+  const int32_t left = r.left + kMargin - (caretAt > room ? caretAt - room : 0);
+  size_t best = 0;
+  int32_t bestGap = x - left < 0 ? left - x : x - left;
+  for (size_t i = 1; i <= text.size(); ++i) {
+    const int32_t at = left + Width(dc, text, i);
+    const int32_t gap = x > at ? x - at : at - x;
+    if (gap < bestGap) best = i, bestGap = gap;
+    if (at > x) break;
+  }
+  if (font) {
+    gxSelectFont(dc, old);
+    gxDeleteFont(font);
+  }
+  gxReleaseDC(w, dc);
+  return best;
 }
 
 LRESULT EditProc(HWND w, uint32_t message, WPARAM wParam, LPARAM lParam) {
@@ -242,6 +336,40 @@ LRESULT EditProc(HWND w, uint32_t message, WPARAM wParam, LPARAM lParam) {
       return OnKey(w, wParam);
     case WM_SYSKEYDOWN:
       gxDialogKey(GetParent(w), message, wParam);
+      return 0;
+    case kCopy:
+      CopySelection(w);
+      return 0;
+    case kCut:
+      Cut(w);
+      return 0;
+    case kPaste:
+      Paste(w);
+      return 0;
+    case kClear:
+      if (Typable(w)) Replace(w, Start(w), End(w), u"", true);
+      return 0;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
+      if (!IsWindowEnabled(w)) return 0;
+      if (GetFocus() != w) SetFocus(w);
+      const size_t at = BoundaryAt(w, static_cast<int16_t>(LOWORD(lParam)));
+      if (message == WM_LBUTTONDBLCLK) Select(w, 0, Text(w).size());
+      else if (wParam & 0x0004) Select(w, Anchor(w), at);  // Shift with the click
+      else Select(w, at, at);
+      gxSetWindowData(w, kSlotMouse, message == WM_LBUTTONDOWN ? 1 : 0);
+      if (message == WM_LBUTTONDOWN) gxSetCapture(w);
+      return 0;
+    }
+    case WM_MOUSEMOVE:
+      if (gxGetWindowData(w, kSlotMouse))
+        Select(w, Anchor(w), BoundaryAt(w, static_cast<int16_t>(LOWORD(lParam))));
+      return 0;
+    case WM_LBUTTONUP:
+      if (gxGetWindowData(w, kSlotMouse)) {
+        gxSetWindowData(w, kSlotMouse, 0);
+        if (gxGetCapture() == w) gxReleaseCapture();
+      }
       return 0;
     case WM_PAINT:
       Paint(w);

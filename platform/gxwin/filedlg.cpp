@@ -1,7 +1,9 @@
-// The file dialog of the headless model (see gxwin/filedlg.h): the
-// extension template's items with the name box and the type list, run as a
-// data-driven dialog whose changes reach the caller's hook as the file
-// dialog's notifications.
+// The file dialog (see gxwin/filedlg.h): headless, and for a scripted
+// answer, the extension template's items with the name box and the type
+// list, run as a data-driven dialog whose changes reach the caller's hook
+// as the file dialog's notifications; on the desktop with nobody scripted
+// to answer it, a window of its own the user operates, whose acts reach the
+// hook as the same notifications.
 #include "gxwin/filedlg.h"
 
 #include <algorithm>
@@ -12,9 +14,14 @@
 #include <vector>
 
 #include "gxmemman/findfile.h"
+#include "gxwin/display.h"
 #include "gxwin/dlgdraw.h"
 #include "gxwin/dlgres.h"
 #include "gxwin/dlgwindow.h"
+#include "gxwin/edit.h"
+#include "gxwin/listbox.h"
+#include "gxwin/msgbox.h"
+#include "gxwin/windialog.h"
 #include "internal.h"
 #include "kvos/utf.h"
 
@@ -155,6 +162,357 @@ bool FolderExists(const std::u16string& name) {
   return gxDirExists(folder.c_str()) != 0;
 }
 
+// ---- the window on the desktop ----
+
+// The window's own controls (the name box and the type list keep the ids
+// an extension template knows them by).
+enum : int32_t { kFolderLine = 1121, kUp = 1122, kFiles = 1123, kPreview = 1124, kNameLabel = 1125, kTypeLabel = 1126 };
+constexpr char16_t kPreviewClass[] = u"GXFILEPREVIEW";
+constexpr uint32_t kChild = WS_CHILD | WS_VISIBLE, kStop = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
+constexpr size_t kMaxListed = 20000;  // entries of one folder the list shows at most
+
+// What the window shows: the folder, its sub-folders and the files of the
+// chosen type, and the extension's owner-drawn item shown beside the list
+// (the preview), -1 for none.
+struct Desk {
+  Run* run;
+  GXOPENFILENAME* request;
+  uint32_t id;
+  std::u16string folder;
+  std::vector<std::u16string> folders, files;
+  int32_t preview = -1;
+  bool quiet = false;  // the window itself is setting the name box
+};
+
+char16_t Lower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
+
+// A name against a pattern with '*' and '?', letter case aside.
+bool Matches(const std::u16string& name, size_t n, const std::u16string& pattern, size_t p) {
+  while (p < pattern.size()) {
+    if (pattern[p] == u'*') {
+      for (size_t k = n; k <= name.size(); ++k)
+        if (Matches(name, k, pattern, p + 1)) return true;
+      return false;
+    }
+    if (n >= name.size() || (pattern[p] != u'?' && Lower(pattern[p]) != Lower(name[n]))) return false;
+    ++n;
+    ++p;
+  }
+  return n == name.size();
+}
+
+// The patterns of a type entry "Name (*.a;*.b)": those in its last
+// parentheses; every file when it has none.
+std::vector<std::u16string> Patterns(const std::u16string& entry) {
+  std::vector<std::u16string> out;
+  const size_t open = entry.rfind(u'('), close = entry.rfind(u')');
+  if (open != std::u16string::npos && close != std::u16string::npos && close > open) {
+    const std::u16string inside = entry.substr(open + 1, close - open - 1);
+    size_t from = 0;
+    while (from <= inside.size()) {
+      const size_t semi = inside.find(u';', from);
+      std::u16string one = inside.substr(from, semi == std::u16string::npos ? std::u16string::npos : semi - from);
+      while (!one.empty() && one.front() == u' ') one.erase(one.begin());
+      while (!one.empty() && one.back() == u' ') one.pop_back();
+      if (!one.empty()) out.push_back(one == u"*.*" ? u"*" : one);
+      if (semi == std::u16string::npos) break;
+      from = semi + 1;
+    }
+  }
+  if (out.empty()) out.push_back(u"*");
+  return out;
+}
+
+std::u16string Joined(const std::u16string& folder, const std::u16string& name) {
+  if (folder.empty()) return name;
+  return folder.back() == u'/' ? folder + name : folder + u"/" + name;
+}
+
+std::u16string ParentOf(const std::u16string& folder) {
+  const size_t slash = folder.find_last_of(u'/');
+  if (slash == std::u16string::npos) return folder;
+  return slash == 0 ? std::u16string(u"/") : folder.substr(0, slash);
+}
+
+bool LessByName(const std::u16string& a, const std::u16string& b) {
+  const size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i)
+    if (Lower(a[i]) != Lower(b[i])) return Lower(a[i]) < Lower(b[i]);
+  return a.size() < b.size();
+}
+
+Desk* DeskOf(HWND dialog) { return reinterpret_cast<Desk*>(gxGetWindowData(dialog, GX_DWL_USER)); }
+
+HWND Control(HWND dialog, int32_t id) {
+  int32_t n = 0;
+  const HWND* children = gxGetChildren(dialog, &n);
+  for (int32_t i = 0; children && i < n; ++i)
+    if (gxGetWindowId(children[i]) == id) return children[i];
+  return HWND();
+}
+
+std::u16string WindowText(HWND w) {
+  std::u16string t(static_cast<size_t>(std::max(GetWindowTextLength(w), 0)) + 1, u'\0');
+  const int32_t n = GetWindowText(w, t.data(), static_cast<int32_t>(t.size()));
+  t.resize(static_cast<size_t>(std::max(n, 0)));
+  return t;
+}
+
+// The hook hears the window's notifications with the window as the
+// dialog; the preview repaints after, as the hook may have changed it.
+LRESULT DeskHook(HWND dialog, Desk& d, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  const LRESULT answer = Hook(*d.run, dialog, message, wParam, lParam);
+  if (HWND preview = Control(dialog, kPreview)) InvalidateRect(preview, nullptr, 0);
+  return answer;
+}
+
+// Lists the folder: "[name]" for each sub-folder, then the files the
+// chosen type's patterns take, each group by name.
+void ListFolder(HWND dialog, Desk& d) {
+  GXOPENFILENAME& r = *d.request;
+  const GXGENDIALOGSTR& type = r.items[r.typeItem];
+  const int32_t chosen = static_cast<int32_t>(type.value);
+  const std::vector<std::u16string> patterns =
+      Patterns(chosen >= 0 && chosen < type.entryCount && type.entries ? std::u16string(type.entries[chosen]) : u"");
+  d.folders.clear();
+  d.files.clear();
+  GXFFSTR found{};
+  const std::u16string all = Joined(d.folder, u"*");
+  for (int32_t more = gxFindFirst(all.c_str(), &found, 0); more == 0; more = gxFindNext(&found)) {
+    if (d.folders.size() + d.files.size() >= kMaxListed) {
+      gxFindClose(&found);
+      break;
+    }
+    const std::u16string name = found.foundName;
+    if (name == u"." || name == u"..") continue;
+    if (found.attrib & GX_ATTR_DIRECTORY) {
+      d.folders.push_back(name);
+    } else {
+      for (const std::u16string& p : patterns)
+        if (Matches(name, 0, p, 0)) {
+          d.files.push_back(name);
+          break;
+        }
+    }
+  }
+  std::sort(d.folders.begin(), d.folders.end(), LessByName);
+  std::sort(d.files.begin(), d.files.end(), LessByName);
+  HWND list = Control(dialog, kFiles);
+  SendMessage(list, LB_RESETCONTENT, 0, 0);
+  for (const std::u16string& f : d.folders) {
+    const std::u16string shown = u"[" + f + u"]";
+    SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(shown.c_str()));
+  }
+  for (const std::u16string& f : d.files) SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(f.c_str()));
+  SetWindowText(Control(dialog, kFolderLine), d.folder.c_str());
+  EnableWindow(Control(dialog, kUp), ParentOf(d.folder) != d.folder);
+}
+
+void EnterFolder(HWND dialog, Desk& d, const std::u16string& folder) {
+  if (!gxDirExists(folder.c_str())) return;
+  d.folder = folder;
+  while (d.folder.size() > 1 && d.folder.back() == u'/') d.folder.pop_back();
+  ListFolder(dialog, d);
+}
+
+// Sets the name box (the hook hears of it as of a name the user typed).
+void SetName(HWND dialog, const std::u16string& name) {
+  SetWindowText(Control(dialog, GX_FILEDLG_NAME), name.c_str());
+}
+
+// OK: a folder's name opens it; a file's name, in the folder shown when
+// relative, is offered to the hook, which may refuse it (the window stays
+// open).
+void Accept(HWND dialog, Desk& d) {
+  GXOPENFILENAME& r = *d.request;
+  std::u16string name = WindowText(Control(dialog, GX_FILEDLG_NAME));
+  if (name.empty()) return;
+  const std::u16string chosen = Relative(name) ? Joined(d.folder, name) : name;
+  if (gxDirExists(chosen.c_str())) {
+    EnterFolder(dialog, d, chosen);
+    SetName(dialog, u"");
+    return;
+  }
+  if (static_cast<int32_t>(chosen.size()) >= r.fileSize) {
+    gxw::TraceLine("file dialog " + std::to_string(d.id) + ": the name does not fit its buffer");
+    gxRunMessageBox(dialog, u"The name is too long.", WindowText(dialog).c_str(), MB_OK | MB_ICONWARNING);
+    return;
+  }
+  if ((r.flags & GX_OFN_PATHMUSTEXIST) && !FolderExists(chosen)) {
+    gxw::TraceLine("file dialog " + std::to_string(d.id) + ": no folder for '" + kvos::ToUtf8(chosen) + "'");
+    gxRunMessageBox(dialog, u"The folder does not exist.", WindowText(dialog).c_str(), MB_OK | MB_ICONWARNING);
+    return;
+  }
+  const std::u16string before(r.file, std::find(r.file, r.file + r.fileSize - 1, u'\0'));
+  const int32_t typeBefore = r.filterIndex;
+  gxw::CopyOut(chosen, r.file, r.fileSize);
+  r.filterIndex = static_cast<int32_t>(r.items[r.typeItem].value) + 1;
+  if (!DeskHook(dialog, d, GX_FDN_FILEOK, 0, reinterpret_cast<LPARAM>(&r))) {
+    gxEndDialog(dialog, 1);
+    return;
+  }
+  gxw::CopyOut(before, r.file, r.fileSize);
+  r.filterIndex = typeBefore;
+  gxw::TraceLine("file dialog " + std::to_string(d.id) + ": the hook refused '" + kvos::ToUtf8(chosen) + "'");
+}
+
+LRESULT DeskProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_INITDIALOG) {
+    Desk* d = reinterpret_cast<Desk*>(lParam);
+    gxSetWindowData(dialog, GX_DWL_USER, lParam);
+    GXOPENFILENAME& r = *d->request;
+    const GXGENDIALOGSTR& type = r.items[r.typeItem];
+    HWND types = Control(dialog, GX_FILEDLG_TYPES);
+    for (int32_t i = 0; type.entries && i < type.entryCount; ++i)
+      SendMessage(types, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(type.entries[i] ? type.entries[i] : u""));
+    SendMessage(types, CB_SETCURSEL, static_cast<WPARAM>(type.value), 0);
+    d->quiet = true;
+    SetWindowText(Control(dialog, GX_FILEDLG_NAME), r.items[r.nameItem].text);
+    d->quiet = false;
+    ListFolder(dialog, *d);
+    d->run->initSent = true;
+    DeskHook(dialog, *d, WM_INITDIALOG, 0, reinterpret_cast<LPARAM>(&r));
+    SetFocus(Control(dialog, GX_FILEDLG_NAME));
+    return 0;
+  }
+  Desk* d = DeskOf(dialog);
+  if (!d || message != WM_COMMAND) return 0;
+  GXOPENFILENAME& r = *d->request;
+  const int32_t id = LOWORD(wParam), code = HIWORD(wParam);
+  switch (id) {
+    case GX_FILEDLG_NAME:
+      if (code == GX_EN_CHANGE) {
+        // The items hold the name as the hook reads it.
+        GXGENDIALOGSTR& name = r.items[r.nameItem];
+        gxw::CopyOut(WindowText(Control(dialog, GX_FILEDLG_NAME)), name.text, name.textSize);
+        if (!d->quiet) DeskHook(dialog, *d, GX_FDN_SELCHANGE, 0, reinterpret_cast<LPARAM>(&r));
+      }
+      return 1;
+    case GX_FILEDLG_TYPES:
+      if (code == CBN_SELCHANGE) {
+        const LRESULT chosen = SendMessage(Control(dialog, GX_FILEDLG_TYPES), CB_GETCURSEL, 0, 0);
+        if (chosen < 0) return 1;
+        r.items[r.typeItem].value = chosen;
+        ListFolder(dialog, *d);
+        d->run->inTypeChange = true;
+        DeskHook(dialog, *d, GX_FDN_TYPECHANGE, static_cast<WPARAM>(chosen + 1), reinterpret_cast<LPARAM>(&r));
+        d->run->inTypeChange = false;
+      }
+      return 1;
+    case kFiles: {
+      const LRESULT at = SendMessage(Control(dialog, kFiles), LB_GETCURSEL, 0, 0);
+      if (at < 0) return 1;
+      const auto i = static_cast<size_t>(at);
+      const bool isFolder = i < d->folders.size();
+      if (code == LBN_SELCHANGE && !isFolder && i - d->folders.size() < d->files.size())
+        SetName(dialog, d->files[i - d->folders.size()]);
+      if (code == LBN_DBLCLK) {
+        if (isFolder) EnterFolder(dialog, *d, Joined(d->folder, d->folders[i]));
+        else Accept(dialog, *d);
+      }
+      return 1;
+    }
+    case kUp:
+      EnterFolder(dialog, *d, ParentOf(d->folder));
+      return 1;
+    case IDOK: {
+      // Enter on a folder of the list opens it.
+      HWND list = Control(dialog, kFiles);
+      const LRESULT at = SendMessage(list, LB_GETCURSEL, 0, 0);
+      if (GetFocus() == list && at >= 0 && static_cast<size_t>(at) < d->folders.size()) {
+        EnterFolder(dialog, *d, Joined(d->folder, d->folders[static_cast<size_t>(at)]));
+        return 1;
+      }
+      Accept(dialog, *d);
+      return 1;
+    }
+    case IDCANCEL:
+      gxEndDialog(dialog, 0);
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+// The preview: the extension's owner-drawn item, drawn by the hook on the
+// window's own context as it paints.
+LRESULT PreviewProc(HWND w, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_PAINT) {
+    PAINTSTRUCT ps{};
+    HDC dc = BeginPaint(w, &ps);
+    HWND dialog = GetParent(w);
+    Desk* d = DeskOf(dialog);
+    if (dc && d && d->preview >= 0) {
+      GXOPENFILENAME& r = *d->request;
+      RECT area{};
+      GetClientRect(w, &area);
+      if (HBRUSH face = gxCreateSolidBrush(gxGetSysColor(GX_COLOR_WINDOW))) {
+        gxFillRect(dc, &area, face);
+        gxDeleteBrush(face);
+      }
+      GXDLGNOTIFYSTR n{};
+      n.items = r.items;
+      n.count = r.itemCount;
+      n.item = d->preview;
+      n.control = r.items[d->preview].control;
+      n.state = r.hookData;
+      n.dc = dc;
+      n.rect = area;
+      Hook(*d->run, dialog, WM_DRAWITEM, static_cast<WPARAM>(d->preview), reinterpret_cast<LPARAM>(&n));
+    }
+    EndPaint(w, &ps);
+    return 0;
+  }
+  if (message == WM_ERASEBKGND) return 1;
+  return DefWindowProc(w, message, wParam, lParam);
+}
+
+// The window in dialog units: the folder line with Up, the list (the
+// preview beside it when the extension has one), the name box and the type
+// list with their labels, OK and Cancel.
+int32_t RunOnDesktop(Run& run, uint32_t id, const std::u16string& title, const std::u16string& button,
+                     const std::u16string& folder) {
+  GXOPENFILENAME& r = *run.request;
+  if (!gxClassExists(kPreviewClass)) {
+    GXWNDCLASS cls{0, PreviewProc, 0, gxSysRes(), kPreviewClass};
+    gxRegisterClass(&cls);
+  }
+  gxRegisterStandardControls();
+  Desk d{&run, &r, id, folder};
+  while (d.folder.size() > 1 && d.folder.back() == u'/') d.folder.pop_back();
+  for (int32_t i = 0; i < r.itemCount; ++i)
+    if (r.items[i].kind == GXDLG_OWNERDRAWN && d.preview < 0) d.preview = i;
+  const int32_t side = d.preview >= 0 ? 130 : 0;
+  const GXDLGCONTROL controls[] = {
+      {kFolderLine, u"Static", u"", kChild, 6, 6, 220 + side, 10},
+      {kUp, u"BUTTON", u"&Up", kStop | BS_PUSHBUTTON, 230 + side, 4, 40, 14},
+      {kFiles, u"LISTBOX", u"", kStop | LBS_NOTIFY, 6, 22, 264, 110},
+      {kPreview, kPreviewClass, u"", d.preview >= 0 ? kChild : WS_CHILD, 276, 22, 124, 110},
+      {kNameLabel, u"Static", u"File &name:", kChild, 6, 140, 52, 10},
+      {GX_FILEDLG_NAME, u"Edit", u"", kStop | GX_ES_AUTOHSCROLL, 60, 138, 150 + side, 13},
+      {kTypeLabel, u"Static", u"Files of &type:", kChild, 6, 158, 52, 10},
+      {GX_FILEDLG_TYPES, u"COMBOBOX", u"", kStop | CBS_DROPDOWNLIST, 60, 156, 150 + side, 80},
+      {IDOK, u"BUTTON", button.c_str(), kStop | BS_DEFPUSHBUTTON, 220 + side, 138, 50, 14},
+      {IDCANCEL, u"BUTTON", u"Cancel", kStop | BS_PUSHBUTTON, 220 + side, 156, 50, 14},
+  };
+  const GXDLGTEMPLATE form{id, title.c_str(), 276 + side, 176, controls, static_cast<int32_t>(std::size(controls))};
+  gxw::TraceLine("file dialog " + std::to_string(id) + " opens on the desktop");
+  HWND dialog = gxCreateDialogIndirect(gxSysRes(), &form, HWND(), DeskProc, reinterpret_cast<LPARAM>(&d));
+  if (!dialog) return 0;
+  // Centred on the owner's top-level window.
+  HWND top = r.owner;
+  while (top && GetParent(top)) top = GetParent(top);
+  RECT at{}, over{};
+  GetWindowRect(dialog, &at);
+  if (top && gxGetScreenRect(top, &over)) {
+    const int32_t w = at.right - at.left, h = at.bottom - at.top;
+    MoveWindow(dialog, over.left + (over.right - over.left - w) / 2, over.top + (over.bottom - over.top - h) / 2, w, h, 0);
+  }
+  const intptr_t answer = gxRunModalDialog(dialog, r.owner);
+  if (IsWindow(dialog)) DestroyWindow(dialog);
+  return answer == 1 ? 1 : 0;
+}
+
 }  // namespace
 
 int32_t gxGetFileNameDialog(GXOPENFILENAME* r) {
@@ -213,7 +571,10 @@ int32_t gxGetFileNameDialog(GXOPENFILENAME* r) {
   r->typeItem = typeItem;
   t_runs.push_back(&run);
   int32_t result = 0;
-  for (int32_t attempt = 0; attempt < kMaxRefusals; ++attempt) {
+  // On the desktop a dialog nobody is scripted to answer waits for its user.
+  const bool user = gxOnDisplay() && gxDialogAnsweredByDefault(id);
+  if (user) result = RunOnDesktop(run, id, title, button, folder);
+  for (int32_t attempt = 0; !user && attempt < kMaxRefusals; ++attempt) {
     run.running = true;
     const int32_t answer = gxGenDialogBox(templates, id, r->owner, FileDialogProc, items, count,
                                           reinterpret_cast<intptr_t>(&run));

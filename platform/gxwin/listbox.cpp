@@ -2,7 +2,8 @@
 // include/gxwin/listbox.h): their entries, choice, caret and scrolling,
 // their drawing in the library's look and their operation by the mouse,
 // the keys and the wheel. A combo box's open list is a top-level pop-up
-// window of its own class drawn from the combo box's entries.
+// window of its own class drawn from the combo box's entries; the editable
+// kinds type into a text box of their own, a child over their field.
 #include "gxwin/listbox.h"
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "gxwin/controlpaint.h"
+#include "gxwin/edit.h"
 #include "gxwin/gdi.h"
 #include "gxwin/keys.h"
 #include "gxwin/scrollbar.h"
@@ -790,7 +792,19 @@ struct Combo {
   int32_t track = -1;         // the entry the open list highlights
   bool openedByPress = false;  // the release of the press that opened it is still to come
   bool pressed = false;        // the arrow button shows held
+  HWND edit;                   // the field's text box (the editable kinds)
+  bool quiet = false;          // the field's text is being set by the combo box itself
 };
+
+constexpr intptr_t kFieldId = 1001;  // the control id of an editable combo box's text box
+WNDPROC g_fieldProc = nullptr;       // the text box's own procedure, under the combo box's
+
+// The simple and drop-down kinds have a field the user types into; the
+// drop-down list (and a combo box made with no kind) only chooses.
+bool Editable(HWND w) {
+  const uint32_t kind = gxw::WindowStyle(w) & 0x3;
+  return kind == CBS_SIMPLE || kind == CBS_DROPDOWN;
+}
 
 Combo* ComboOf(HWND w) {
   char16_t name[32] = {};
@@ -823,7 +837,9 @@ void PaintCombo(HWND w, Combo& c) {
   const int32_t cx = (arrow.left + arrow.right) / 2, cy = (arrow.top + arrow.bottom) / 2 - 2;
   for (int32_t k = 0; k < 4; ++k) Fill(dc, RECT{cx - 3 + k, cy + k, cx + 4 - k, cy + k + 1}, ink);
   const RECT cell{field.left + 1, field.top + 1, field.right - 1, field.bottom - 1};
-  if (ComboOwnerDrawn(w)) {
+  if (c.edit) {
+    // The field is the text box's to draw.
+  } else if (ComboOwnerDrawn(w)) {
     const uintptr_t data = Valid(c.m, c.chosen) ? c.m.entries[static_cast<size_t>(c.chosen)].data : 0;
     const uint32_t state = ODS_COMBOBOXEDIT | (focused ? uint32_t{ODS_SELECTED | ODS_FOCUS} : 0u) |
                            (enabled ? 0u : uint32_t{ODS_DISABLED});
@@ -840,6 +856,37 @@ void PaintCombo(HWND w, Combo& c) {
 
 int32_t PopupRows(const Combo& c) { return std::max(1, std::min(c.listRows, Count(c.m))); }
 
+std::u16string FieldText(HWND edit) {
+  std::u16string s(static_cast<size_t>(std::max(GetWindowTextLength(edit), 0)) + 1, u'\0');
+  const int32_t n = GetWindowText(edit, s.data(), static_cast<int32_t>(s.size()));
+  s.resize(static_cast<size_t>(std::max(n, 0)));
+  return s;
+}
+
+// Puts a text in an editable combo box's field, all of it selected, without
+// the owner hearing of an edit; the combo box's own text is the field's.
+void SetField(HWND w, Combo& c, const std::u16string& text) {
+  if (!c.edit) return;
+  c.quiet = true;
+  SetWindowText(c.edit, text.c_str());
+  c.quiet = false;
+  DefWindowProc(w, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+  SendMessage(c.edit, GX_EM_SETSEL, 0, -1);
+}
+
+// The field shows the chosen entry's text (empty for no choice).
+void FieldFromChoice(HWND w, Combo& c) {
+  if (!c.edit) return;
+  SetField(w, c, Valid(c.m, c.chosen) && c.m.strings ? c.m.entries[static_cast<size_t>(c.chosen)].text
+                                                      : std::u16string());
+}
+
+// The entry a field's text stands for: the one whose text it is (letter
+// case aside), and for the open list the first that begins with it.
+int32_t EntryNamed(const Model& m, const std::u16string& text, bool exact) {
+  return text.empty() ? -1 : Find(m, -1, text, exact);
+}
+
 void Repaint(HWND w) {
   if (IsWindow(w)) InvalidateRect(w, nullptr, 0);
 }
@@ -854,6 +901,7 @@ void CloseList(HWND w, Combo& c, bool take) {
   c.pressed = false;
   const bool changed = take && Valid(c.m, c.track) && c.track != c.chosen;
   if (changed) c.chosen = c.track;
+  if (take && Valid(c.m, c.track)) FieldFromChoice(w, c);
   if (gxGetCapture() == popup) gxReleaseCapture();
   if (GetFocus() == popup) SetFocus(w);
   DestroyWindow(popup);
@@ -876,6 +924,7 @@ void OpenList(HWND w, Combo& c) {
   if (gxGetDisplayRect(w, nullptr, &screen) && r.bottom > screen.bottom && at.top - height >= screen.top)
     r = RECT{at.left, at.top - height, at.right, at.top};
   c.track = c.chosen;
+  if (c.edit && c.track < 0) c.track = EntryNamed(c.m, FieldText(c.edit), false);
   c.m.top = 0;
   ShowEntry(c.m, c.track, PopupRows(c));
   HWND popup = gxCreateWindow(kPopupClass, u"", WS_VISIBLE, &r, HWND(), 0, gxSysRes(), nullptr);
@@ -890,6 +939,7 @@ void OpenList(HWND w, Combo& c) {
 void ComboChoose(HWND w, Combo& c, int32_t i) {
   if (i < 0 || i == c.chosen) return;
   c.chosen = i;
+  FieldFromChoice(w, c);
   Repaint(w);
   Notify(w, CBN_SELCHANGE);
 }
@@ -902,6 +952,45 @@ void TrackTo(Combo& c, int32_t i) {
 }
 
 bool AltHeld(uint32_t message) { return message == WM_SYSKEYDOWN || (gxGetKeyState(GX_VK_MENU) & 0x8000); }
+
+// The user changed the field's text: the choice is the entry of that text
+// (none when no entry has it), the open list moves to the first entry that
+// begins with it, and the owner hears CBN_EDITUPDATE before the new text
+// is drawn and CBN_EDITCHANGE after.
+void FieldEdited(HWND w, Combo& c) {
+  const std::u16string text = FieldText(c.edit);
+  DefWindowProc(w, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+  c.chosen = EntryNamed(c.m, text, true);
+  if (c.popup) {
+    const int32_t near = EntryNamed(c.m, text, false);
+    if (near >= 0) TrackTo(c, near);
+    else c.track = -1;
+    Repaint(c.popup);
+  }
+  Notify(w, CBN_EDITUPDATE);
+  if (!IsWindow(w) || !IsWindow(c.edit)) return;
+  UpdateWindow(c.edit);
+  Notify(w, CBN_EDITCHANGE);
+}
+
+// The keys an editable combo box takes from its field: those that open,
+// close and move in the list and the dialog's; the rest edit the text.
+bool ComboKeyOfField(uint32_t message, WPARAM key) {
+  if (AltHeld(message)) return true;
+  switch (key) {
+    case GX_VK_UP:
+    case GX_VK_DOWN:
+    case GX_VK_PRIOR:
+    case GX_VK_NEXT:
+    case GX_VK_RETURN:
+    case GX_VK_ESCAPE:
+    case GX_VK_TAB:
+    case kF4:
+      return true;
+    default:
+      return false;
+  }
+}
 
 LRESULT ComboKey(HWND w, Combo& c, uint32_t message, WPARAM key) {
   if (!IsWindowEnabled(w)) return 0;
@@ -938,6 +1027,23 @@ LRESULT ComboKey(HWND w, Combo& c, uint32_t message, WPARAM key) {
   return 0;
 }
 
+// The field's text box under its combo box: the list's keys and the
+// dialog's go to the combo box, and the focus leaving for another control
+// closes the open list.
+LRESULT FieldProc(HWND e, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  HWND w = GetParent(e);
+  Combo* c = ComboOf(w);
+  if (c && c->edit == e) {
+    if ((message == WM_KEYDOWN || message == WM_SYSKEYDOWN) && ComboKeyOfField(message, wParam))
+      return ComboKey(w, *c, message, wParam);
+    if (message == WM_MOUSEWHEEL) return SendMessage(w, message, wParam, lParam);
+    if (message == WM_KILLFOCUS && c->popup && wParam && static_cast<uint32_t>(wParam) != c->popup.id &&
+        static_cast<uint32_t>(wParam) != w.id)
+      CloseList(w, *c, false);
+  }
+  return g_fieldProc ? g_fieldProc(e, message, wParam, lParam) : DefWindowProc(e, message, wParam, lParam);
+}
+
 LRESULT ComboProc(HWND w, uint32_t message, WPARAM wParam, LPARAM lParam) {
   Combo* c = reinterpret_cast<Combo*>(gxGetWindowData(w, 0));
   if (message == WM_CREATE) {
@@ -954,6 +1060,18 @@ LRESULT ComboProc(HWND w, uint32_t message, WPARAM wParam, LPARAM lParam) {
     const int32_t room = (at.bottom - at.top - GX_COMBO_FIELD_HEIGHT) / made->m.rowHeight;
     made->listRows = room >= 1 ? room : GX_COMBO_LIST_ROWS;
     MoveWindow(w, at.left, at.top, at.right - at.left, GX_COMBO_FIELD_HEIGHT, 0);
+    if (Editable(w)) {
+      // The text box covers the field, up to the arrow button.
+      RECT client{};
+      GetClientRect(w, &client);
+      const RECT field{0, 0, ArrowRect(client).left, client.bottom};
+      gxRegisterEditClass();
+      made->edit = gxCreateWindow(u"Edit", u"", WS_CHILD | WS_VISIBLE | GX_ES_AUTOHSCROLL, &field, w, kFieldId,
+                                  gxSysRes(), nullptr);
+      if (!made->edit) return -1;
+      const WNDPROC own = gxSetWindowProc(made->edit, FieldProc);
+      if (!g_fieldProc) g_fieldProc = own;
+    }
     return 0;
   }
   if (message == WM_DESTROY) {
@@ -968,6 +1086,50 @@ LRESULT ComboProc(HWND w, uint32_t message, WPARAM wParam, LPARAM lParam) {
     return 0;
   }
   if (!c) return DefWindowProc(w, message, wParam, lParam);
+  if (c->edit) {
+    switch (message) {
+      case WM_COMMAND:
+        if (LOWORD(wParam) == kFieldId && static_cast<uint32_t>(lParam) == c->edit.id && !c->quiet &&
+            HIWORD(wParam) == GX_EN_CHANGE)
+          FieldEdited(w, *c);
+        return 0;
+      case WM_SETTEXT:
+        SetField(w, *c, TextOf(lParam));
+        c->chosen = EntryNamed(c->m, FieldText(c->edit), true);
+        return 1;
+      case CB_GETEDITSEL:
+        return SendMessage(c->edit, GX_EM_GETSEL, wParam, lParam);
+      case CB_SETEDITSEL:
+        // Low word the start (-1: no selection), high word the end (-1: the text's end).
+        SendMessage(c->edit, GX_EM_SETSEL, static_cast<WPARAM>(static_cast<int16_t>(LOWORD(lParam))),
+                    static_cast<LPARAM>(static_cast<int16_t>(HIWORD(lParam))));
+        return 1;
+      case CB_LIMITTEXT:
+        SendMessage(c->edit, GX_EM_SETLIMITTEXT, wParam, 0);
+        return 1;
+      case WM_SETFOCUS:
+        SetFocus(c->edit);
+        SendMessage(c->edit, GX_EM_SETSEL, 0, -1);
+        Repaint(w);
+        return 0;
+      case WM_CHAR:
+        return SendMessage(c->edit, message, wParam, lParam);
+      case WM_KEYDOWN:
+      case WM_SYSKEYDOWN:
+        if (!ComboKeyOfField(message, wParam)) return SendMessage(c->edit, message, wParam, lParam);
+        break;
+      case WM_SIZE: {
+        RECT client{};
+        GetClientRect(w, &client);
+        MoveWindow(c->edit, 0, 0, ArrowRect(client).left, client.bottom, 1);
+        return 0;
+      }
+      default:
+        break;
+    }
+  } else if (message == CB_GETEDITSEL || message == CB_SETEDITSEL || message == CB_LIMITTEXT) {
+    return CB_ERR;  // a drop-down list has no field to type into
+  }
   const auto index = static_cast<intptr_t>(wParam);
   switch (message) {
     case CB_ADDSTRING:
@@ -999,6 +1161,7 @@ LRESULT ComboProc(HWND w, uint32_t message, WPARAM wParam, LPARAM lParam) {
         CloseList(w, *c, false);
         if (!IsWindow(w)) return 0;
         c->chosen = -1;
+        FieldFromChoice(w, *c);
       }
       if (as == LB_INSERTSTRING || as == LB_ADDSTRING || as == LB_DELETESTRING) c->m.caret = c->chosen;
       bool handled = false;
@@ -1012,10 +1175,12 @@ LRESULT ComboProc(HWND w, uint32_t message, WPARAM wParam, LPARAM lParam) {
     case CB_SETCURSEL:
       if (index != -1 && !Valid(c->m, index)) {
         c->chosen = -1;
+        FieldFromChoice(w, *c);
         Repaint(w);
         return CB_ERR;
       }
       c->chosen = static_cast<int32_t>(index);
+      FieldFromChoice(w, *c);
       Repaint(w);
       return index;
     case CB_GETCURSEL:
@@ -1051,7 +1216,9 @@ LRESULT ComboProc(HWND w, uint32_t message, WPARAM wParam, LPARAM lParam) {
       // The focus going to another control closes the list; going to the
       // open list itself, or to no window of ours (the desktop moving its
       // activation to the list's own window), keeps it open.
-      if (c->popup && wParam && static_cast<uint32_t>(wParam) != c->popup.id) CloseList(w, *c, false);
+      if (c->popup && wParam && static_cast<uint32_t>(wParam) != c->popup.id &&
+          static_cast<uint32_t>(wParam) != c->edit.id)
+        CloseList(w, *c, false);
       Repaint(w);
       return 0;
     case WM_LBUTTONDOWN:
@@ -1161,7 +1328,8 @@ LRESULT PopupProc(HWND popup, uint32_t message, WPARAM wParam, LPARAM lParam) {
     case WM_CHAR:
       return SendMessage(w, message, wParam, lParam);
     case WM_KILLFOCUS:
-      if (wParam && static_cast<uint32_t>(wParam) != w.id) CloseList(w, *c, false);
+      if (wParam && static_cast<uint32_t>(wParam) != w.id && static_cast<uint32_t>(wParam) != c->edit.id)
+        CloseList(w, *c, false);
       return 0;
     default:
       return DefWindowProc(popup, message, wParam, lParam);

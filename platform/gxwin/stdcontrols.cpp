@@ -336,8 +336,10 @@ BOOL Mnemonic(HWND dialog, char16_t letter) {
 
 BOOL gxDialogKey(HWND dialog, uint32_t message, WPARAM key) {
   if (!gxIsDialogWindow(dialog)) return 0;
+  // The focus may be inside a control (an editable combo box's text box):
+  // the keys move from that control.
   HWND focus = GetFocus();
-  if (focus && GetParent(focus) != dialog) focus = HWND();
+  while (focus && GetParent(focus) != dialog) focus = GetParent(focus);
   const bool alt = message == WM_SYSKEYDOWN || (gxGetKeyState(GX_VK_MENU) & 0x8000);
   if (alt) {
     if ((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9')) return Mnemonic(dialog, static_cast<char16_t>(key));

@@ -92,7 +92,7 @@ class PartySampleJourney : public ::testing::Test {
     }
     EXPECT_GE(row, 0) << id << " offers no " << item;
     if (row < 0) return false;
-    SendMessage(list, WM_LBUTTONDOWN, 0, MAKELPARAM(10, info.list.top + row * GX_DROPLIST_ROW_HEIGHT + 4));
+    SendMessage(list, WM_LBUTTONDOWN, 0, MAKELPARAM(10, info.shown.top + row * GX_DROPLIST_ROW_HEIGHT + 4));
     char16_t shown[300] = {};
     gxDropListShownText(list, shown, 300);
     EXPECT_EQ(U8(shown).rfind(item, 0), 0u) << id << ": " << U8(shown);

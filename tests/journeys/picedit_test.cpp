@@ -107,12 +107,13 @@ TEST_F(PictureEditJourney, CropTurnEffectsUndoOkSaveReopenAndEditAgain) {
     const std::string p = std::to_string((r.left + r.right) / 2) + " " + std::to_string((r.top + r.bottom) / 2);
     return "drag 1002 " + p + " " + p;
   };
-  // The history list (119) opens with a click on its 22-pixel line; its
-  // rows are 16 pixels each below it: "Original", "Sepia", "Colorize".
-  // Undone with the undo message, redone by picking "Colorize" in the
-  // list, undone again.
-  const std::string pickColorize = "drag 119 20 11 20 11; drag 119 20 " + std::to_string(22 + 2 * 16 + 8) + " 20 " +
-                                   std::to_string(22 + 2 * 16 + 8);
+  // The history list (119) opens with a click on its 22-pixel line; in
+  // the editor's bottom bar it has no room below, so it opens upwards: its
+  // rows, 16 pixels each, from the top of the raised list: "Original",
+  // "Sepia", "Colorize". Undone with the undo message, redone by picking
+  // "Colorize" in the list, undone again.
+  const std::string pickColorize =
+      "drag 119 20 11 20 11; drag 119 20 " + std::to_string(2 * 16 + 8) + " 20 " + std::to_string(2 * 16 + 8);
   Answer("dialog 192: press 9; press 128; drag 1002 1 1 " + std::to_string(client.right - 5) + " " +
          std::to_string(client.bottom - 5) + "; press 112; press 6; send 1002 1038 0 15; " + click(sepia) +
          "; press 102; press 12; " + click(colour) + "; press 102; send 1002 1033; " + pickColorize +

@@ -372,7 +372,7 @@ TEST_F(PropertyPanelJourney, ChooseALayoutInThePanelHideShowResizeSaveAndReopen)
   SendMessage(layout, WM_LBUTTONDOWN, 0, MAKELPARAM(5, 5));
   ASSERT_TRUE(gxDropListInfo(layout, &info));
   ASSERT_EQ(info.open, 1);
-  SendMessage(layout, WM_LBUTTONDOWN, 0, MAKELPARAM(10, info.list.top + GX_DROPLIST_ROW_HEIGHT + 4));
+  SendMessage(layout, WM_LBUTTONDOWN, 0, MAKELPARAM(10, info.shown.top + GX_DROPLIST_ROW_HEIGHT + 4));
   const MFDESIGNSTR* design = mfBlockDesign(set, 0, 0);
   const LABELDESIGNSTR& row = mfBlock(set, 0, 0)->rows[0];
   ASSERT_GE(row.chosen.layout, 0);
@@ -510,7 +510,7 @@ TEST_F(PropertyPanelJourney, ABackgroundPickedInThePanelIsKept) {
   ASSERT_TRUE(gxDropListInfo(list, &info));
   ASSERT_EQ(info.open, 1);
   ASSERT_EQ(info.count, 3);
-  SendMessage(list, WM_LBUTTONDOWN, 0, MAKELPARAM(10, info.list.top + 2 * GX_DROPLIST_ROW_HEIGHT + 4));
+  SendMessage(list, WM_LBUTTONDOWN, 0, MAKELPARAM(10, info.shown.top + 2 * GX_DROPLIST_ROW_HEIGHT + 4));
   const LABELSIDESTR& front = mfBlock(set, 0, 0)->rows[0].sides[0];
   EXPECT_NE(front.flags & MFSIDE_PICTURE, 0);
   EXPECT_EQ(U8(front.picture.fileName), slate);
@@ -729,7 +729,7 @@ TEST_F(PropertyPanelJourney, EachPropertyOnThreeLabelTypesShowsOnTheRenderedShee
             if (U8(text) == item) row = i;
           }
           ASSERT_GE(row, 0) << id << " offers no " << item;
-          SendMessage(list, WM_LBUTTONDOWN, 0, MAKELPARAM(10, info.list.top + row * GX_DROPLIST_ROW_HEIGHT + 4));
+          SendMessage(list, WM_LBUTTONDOWN, 0, MAKELPARAM(10, info.shown.top + row * GX_DROPLIST_ROW_HEIGHT + 4));
           EXPECT_EQ(U8(Shown(id)).rfind(item, 0), 0u) << id << ": " << U8(Shown(id));
         }
       }
@@ -956,7 +956,8 @@ TEST_F(PropertyPanelJourney, ALayoutTheRowDoesNotAllowLeavesTheListEmpty) {
   // layouts: layout 1.
   HWND layout = Control(12002);
   SendMessage(layout, WM_LBUTTONDOWN, 0, MAKELPARAM(5, 5));
-  SendMessage(layout, WM_LBUTTONDOWN, 0, MAKELPARAM(10, info.list.top + 4));
+  ASSERT_TRUE(gxDropListInfo(layout, &info));
+  SendMessage(layout, WM_LBUTTONDOWN, 0, MAKELPARAM(10, info.shown.top + 4));
   EXPECT_EQ(row.chosen.layout, 1);
   vmFree(row.allowed);
   row.allowed = before;
@@ -1039,7 +1040,7 @@ TEST_F(PropertyPanelJourney, AChoiceWithoutAChosenValueChangesNothing) {
   SendMessage(colour, WM_LBUTTONDOWN, 0, MAKELPARAM(5, 5));
   GXDROPLISTINFO info{};
   ASSERT_TRUE(gxDropListInfo(colour, &info));
-  SendMessage(colour, WM_LBUTTONDOWN, 0, MAKELPARAM(10, info.list.top + GX_DROPLIST_ROW_HEIGHT + 4));
+  SendMessage(colour, WM_LBUTTONDOWN, 0, MAKELPARAM(10, info.shown.top + GX_DROPLIST_ROW_HEIGHT + 4));
   ASSERT_EQ(row.chosen.colour, 2) << "the second colour (indexes count from 1)";
   SendMessage(board_, WM_COMMAND, 242, 0);
   r = winGetDocWin(board_);
@@ -1436,7 +1437,7 @@ TEST_F(PropertyPanelJourney, APanelChangeSaysItIsGeneratingTheDesign) {
   GXDROPLISTINFO info{};
   SendMessage(layout, WM_LBUTTONDOWN, 0, MAKELPARAM(5, 5));
   const bool open = gxDropListInfo(layout, &info) && info.open == 1;
-  if (open) SendMessage(layout, WM_LBUTTONDOWN, 0, MAKELPARAM(10, info.list.top + GX_DROPLIST_ROW_HEIGHT + 4));
+  if (open) SendMessage(layout, WM_LBUTTONDOWN, 0, MAKELPARAM(10, info.shown.top + GX_DROPLIST_ROW_HEIGHT + 4));
   docServices.setStatusTextId = statusShownBy;
   ASSERT_TRUE(open);
   EXPECT_EQ(row.chosen.layout, 1);
@@ -1867,7 +1868,7 @@ TEST_F(PropertyPanelJourney, AccentAndLabelTemplateOnThreeLabelTypesShowOnTheRen
         }
         ASSERT_GE(row, 0) << id << " offers no " << item;
         ASSERT_LT(row, info.count) << id;
-        SendMessage(list, WM_LBUTTONDOWN, 0, MAKELPARAM(10, info.list.top + row * GX_DROPLIST_ROW_HEIGHT + 4));
+        SendMessage(list, WM_LBUTTONDOWN, 0, MAKELPARAM(10, info.shown.top + row * GX_DROPLIST_ROW_HEIGHT + 4));
         gxPump();  // whatever the choice posted
         if (item[0] != '#') {
           EXPECT_EQ(U8(Shown(id)).rfind(item, 0), 0u) << id << ": " << U8(Shown(id));

@@ -1,7 +1,8 @@
 // The drop-down list control: its messages (bad parameters refused), a
 // choice and the extra entry told to the owner, the caption as shown, the
-// window's size closed and open, its drawing, and a panel that places,
-// relays to and tracks its lists.
+// window's size closed and open (grown downwards, or upwards when its
+// parent has no room below), its keys, its drawing, and a panel that
+// places, relays to and tracks its lists.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,6 +12,7 @@
 #include "gxwin/gdi.h"
 #include "gxwin/gxtest.h"
 #include "gxwin/gxwin.h"
+#include "gxwin/keys.h"
 #include "gxwin/paneldlg.h"
 
 namespace {
@@ -39,7 +41,7 @@ class DropList : public ::testing::Test {
       gxRegisterClass(&cls);
     }
     ASSERT_TRUE(gxRegisterDropListClass());
-    const RECT r{0, 0, 400, 300};
+    const RECT r{0, 0, 400, 400};  // room below the control for its open list
     owner_ = gxCreateWindow(u"DropListOwner", u"", WS_VISIBLE, &r, HWND(), 0, nullptr, nullptr);
     const RECT at{10, 200, 140, 320};  // a 20-pixel caption line and the list's room
     list_ = gxCreateWindow(GX_DROPLIST_CLASS, u"", WS_CHILD | WS_VISIBLE, &at, owner_, 12002, nullptr, nullptr);
@@ -235,6 +237,130 @@ TEST_F(DropList, DrawsTheCaptionAndTheOpenListInTheThemesColours) {
   EXPECT_EQ(Info().suspended, 0);
   gxDeleteDC(blank);
   gxDeleteDC(dc);
+}
+
+// The keys from the focus: the list opens, its highlight moves and Enter
+// takes the highlighted entry; the pointer moves the highlight too.
+TEST_F(DropList, TheKeysAndThePointerOperateTheList) {
+  Fill(3);
+  SendMessage(list_, GX_DLM_EXTRA, 0, reinterpret_cast<LPARAM>(u"Custom"));
+  SendMessage(list_, GX_DLM_SELECT, 0, 0);
+  constexpr uint32_t kF4 = 0x73, kSpace = 0x20;
+  struct Step {
+    const char* what;
+    uint32_t message;
+    WPARAM key;
+    int32_t open, selection;
+    std::vector<uint16_t> codes;
+  };
+  const Step steps[] = {
+      {"down, closed, is the dialog's", WM_KEYDOWN, GX_VK_DOWN, 0, 0, {}},
+      {"F4 opens", WM_KEYDOWN, kF4, 1, 0, {}},
+      {"down", WM_KEYDOWN, GX_VK_DOWN, 1, 0, {}},
+      {"down", WM_KEYDOWN, GX_VK_DOWN, 1, 0, {}},
+      {"Enter takes Gamma", WM_KEYDOWN, GX_VK_RETURN, 0, 2, {GX_DLN_CHOSEN}},
+      {"the space bar opens", WM_KEYDOWN, kSpace, 1, 2, {}},
+      {"End goes to the extra entry", WM_KEYDOWN, GX_VK_END, 1, 2, {}},
+      {"down stays on it", WM_KEYDOWN, GX_VK_DOWN, 1, 2, {}},
+      {"Enter tells the extra entry", WM_KEYDOWN, GX_VK_RETURN, 0, 2, {GX_DLN_EXTRA}},
+      {"Alt+Down opens", WM_SYSKEYDOWN, GX_VK_DOWN, 1, 2, {}},
+      {"Home", WM_KEYDOWN, GX_VK_HOME, 1, 2, {}},
+      {"Escape closes with no choice", WM_KEYDOWN, GX_VK_ESCAPE, 0, 2, {}},
+      {"F4 opens", WM_KEYDOWN, kF4, 1, 2, {}},
+      {"up", WM_KEYDOWN, GX_VK_UP, 1, 2, {}},
+      {"Alt+Up takes Beta", WM_SYSKEYDOWN, GX_VK_UP, 0, 1, {GX_DLN_CHOSEN}},
+      {"F4 opens", WM_KEYDOWN, kF4, 1, 1, {}},
+      {"Tab closes", WM_KEYDOWN, GX_VK_TAB, 0, 1, {}},
+  };
+  SetFocus(list_);
+  for (const Step& s : steps) {
+    g_notes.clear();
+    SendMessage(list_, s.message, s.key, 0);
+    EXPECT_EQ(Info().open, s.open) << s.what;
+    EXPECT_EQ(Info().selection, s.selection) << s.what;
+    std::vector<uint16_t> codes;
+    for (const Note& n : g_notes) codes.push_back(n.code);
+    EXPECT_EQ(codes, s.codes) << s.what;
+  }
+  // The pointer over the first row highlights it for Enter.
+  SendMessage(list_, WM_KEYDOWN, kF4, 0);
+  SendMessage(list_, WM_MOUSEMOVE, 0, MAKELPARAM(30, 20 + 3));
+  SendMessage(list_, WM_KEYDOWN, GX_VK_RETURN, 0);
+  EXPECT_EQ(Info().selection, 0);
+  // Disabled, no key opens it.
+  EnableWindow(list_, 0);
+  SendMessage(list_, WM_KEYDOWN, kF4, 0);
+  EXPECT_EQ(Info().open, 0);
+}
+
+// A list with no room below it in its parent grows upwards in place: the
+// window is raised by the list's height, the list above the caption line,
+// and back in its place when closed; with no room either way it grows
+// downwards.
+TEST(DropListRoom, WithNoRoomBelowTheListGrowsUpwards) {
+  if (!gxClassExists(u"DropListOwner")) {
+    GXWNDCLASS cls{0, OwnerProc, 0, nullptr, u"DropListOwner"};
+    gxRegisterClass(&cls);
+  }
+  ASSERT_TRUE(gxRegisterDropListClass());
+  const RECT r{0, 0, 400, 300};
+  HWND owner = gxCreateWindow(u"DropListOwner", u"", WS_VISIBLE, &r, HWND(), 0, nullptr, nullptr);
+  const RECT at{10, 250, 140, 370};  // a 20-pixel caption line near the bottom
+  HWND list = gxCreateWindow(GX_DROPLIST_CLASS, u"", WS_CHILD | WS_VISIBLE, &at, owner, 12003, nullptr, nullptr);
+  ASSERT_TRUE(list);
+  Entry entries[3] = {{u"Alpha", 0}, {u"Beta", 0}, {u"Gamma", 0}};
+  for (Entry& e : entries) SendMessage(list, GX_DLM_ADDITEM, 0, reinterpret_cast<LPARAM>(&e));
+  SendMessage(list, GX_DLM_SELECT, 2, 0);
+  SendMessage(list, WM_LBUTTONDOWN, 0, MAKELPARAM(5, 5));
+  GXDROPLISTINFO info{};
+  ASSERT_TRUE(gxDropListInfo(list, &info));
+  ASSERT_EQ(info.open, 1);
+  EXPECT_EQ(info.list.top, 20);  // the list rectangle the owner set is kept
+  EXPECT_EQ(info.shown.top, 0);   // drawn at the raised window's top
+  EXPECT_EQ(info.shown.bottom, 100);
+  RECT shown{};
+  GetWindowRect(list, &shown);
+  EXPECT_EQ(shown.top, 150);
+  EXPECT_EQ(shown.bottom, 270);
+  // Drawn: the list's third row highlighted at the window's top, the
+  // caption line at the control's own place.
+  HDC dc = gxGetDIBDC(400, 300);
+  ASSERT_NE(dc, nullptr);
+  gxSetWindowExt(dc, GX_SCREEN_DPI, GX_SCREEN_DPI, nullptr);
+  gxTestPaintInto(owner, dc);
+  EXPECT_EQ(gxGetPixel(dc, 12, 150 + 2 * GX_DROPLIST_ROW_HEIGHT + 1) & 0xFFFFFF, gxGetSysColor(GX_COLOR_HIGHLIGHT));
+  EXPECT_EQ(gxGetPixel(dc, 10, 250) & 0xFFFFFF, gxGetSysColor(GX_COLOR_WINDOWTEXT));
+  EXPECT_EQ(gxGetPixel(dc, 12, 252) & 0xFFFFFF, gxGetSysColor(GX_COLOR_WINDOW));
+  gxDeleteDC(dc);
+  // A click on the first row of the raised list chooses Alpha.
+  g_notes.clear();
+  SendMessage(list, WM_LBUTTONDOWN, 0, MAKELPARAM(30, 3));
+  ASSERT_TRUE(gxDropListInfo(list, &info));
+  EXPECT_EQ(info.open, 0);
+  EXPECT_EQ(info.selection, 0);
+  ASSERT_EQ(g_notes.size(), 1u);
+  EXPECT_EQ(g_notes[0].code, GX_DLN_CHOSEN);
+  GetWindowRect(list, &shown);
+  EXPECT_EQ(shown.top, 250);
+  EXPECT_EQ(shown.bottom, 270);
+  // Open raised, a click on the caption line closes it back in place.
+  SendMessage(list, WM_LBUTTONDOWN, 0, MAKELPARAM(5, 5));
+  GetWindowRect(list, &shown);
+  EXPECT_EQ(shown.top, 150);
+  SendMessage(list, WM_LBUTTONDOWN, 0, MAKELPARAM(5, 100 + 5));
+  ASSERT_TRUE(gxDropListInfo(list, &info));
+  EXPECT_EQ(info.open, 0);
+  GetWindowRect(list, &shown);
+  EXPECT_EQ(shown.top, 250);
+  // A list too tall for the room above as well: downwards, as the list
+  // rectangle says.
+  const RECT tall{0, 20, 130, 290};
+  ASSERT_EQ(SendMessage(list, GX_DLM_SETLISTRECT, 0, reinterpret_cast<LPARAM>(&tall)), 1);
+  SendMessage(list, WM_LBUTTONDOWN, 0, MAKELPARAM(5, 5));
+  GetWindowRect(list, &shown);
+  EXPECT_EQ(shown.top, 250);
+  EXPECT_EQ(shown.bottom, 250 + 290);
+  DestroyWindow(owner);
 }
 
 TEST(DropListPanel, PlacesRelaysAndTracksItsLists) {

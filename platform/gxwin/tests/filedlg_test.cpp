@@ -2,20 +2,31 @@
 // in which order, a name the hook refuses keeping the dialog open for the
 // next answer, the accepted name and file type handed back, a hook that
 // ends the dialog itself, the extension template's own items, and what
-// the dialog shows (title, button text, types, identity, folder).
+// the dialog shows (title, button text, types, identity, folder); and on
+// the desktop, the window its user operates: the folder's files of the
+// chosen type, folders entered and left, a name typed or clicked, OK,
+// Cancel and the preview drawn by the hook.
 #include "gxwin/filedlg.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "gxwin/dlgdraw.h"
 #include "gxwin/dlgres.h"
 #include "gxwin/dlgwindow.h"
+#include "gxwin/edit.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxtest.h"
+#include "gxwin/keys.h"
+#include "gxwin/listbox.h"
+#include "gxwin/windialog.h"
 #include "kvos/utf.h"
+#include "../driver.h"
+#include "dialogprobe.h"
 
 namespace {
 
@@ -28,12 +39,14 @@ const GXRESDIALOGITEM kExtension[] = {
     {GXDLG_KIND_TEXT, 0, GX_FILEDLG_NAME, 0, 0, 0, 0, 0u, 0, kEmpty},
 };
 const GXRESDIALOGITEM kOwnTypes[] = {{GXDLG_KIND_NUMBER, 0, GX_FILEDLG_TYPES, 0, 0, 9, 0, 0u, 0, kEmpty}};
+// Extension 702: an owner-drawn preview 40 x 30 pixels (control 20).
+const GXRESDIALOGITEM kPreviewed[] = {{GXDLG_OWNERDRAWN, 0, 20, 0, 40, 30, 0, 0u, 0, kEmpty}};
 const char16_t kTitle[] = u"Pick a File", kButton[] = u"Take";
 const char16_t kText[] = u"Text (*.txt)", kData[] = u"Data (*.csv)", kAll[] = u"All (*.*)";
 const char16_t* const kTypes[] = {kText, kData, kAll};
 const GXRESENTRY kEntries[] = {
     {GXRES_STRING, 5, 11, kTitle},      {GXRES_STRING, 6, 4, kButton},     {GXRES_LIST, 40, 3, kTypes},
-    {GXRES_DIALOG, 700, 2, kExtension}, {GXRES_DIALOG, 701, 1, kOwnTypes},
+    {GXRES_DIALOG, 700, 2, kExtension}, {GXRES_DIALOG, 701, 1, kOwnTypes}, {GXRES_DIALOG, 702, 1, kPreviewed},
 };
 const GXRESTABLE kModule = {"filedlgtest", sizeof kEntries / sizeof kEntries[0], kEntries};
 
@@ -268,6 +281,251 @@ TEST(FileDialog, TypesGivenAsTextsAndNamesInFoldersThatExist) {
   ASSERT_TRUE(gxScriptAdd("dialog 60140: text 0 /no/such/folder/b.mp3; ok"));
   EXPECT_EQ(gxGetFileNameDialog(&r), 1);
   EXPECT_EQ(kvos::ToUtf8(file), "/no/such/folder/b.mp3");
+  gxScriptClear();
+}
+
+// ---- on the desktop ----
+
+struct Display : gxw::Driver {
+  bool HasDisplay() const override { return true; }
+};
+
+// What the user does, posted as the window opens: a message to one of its
+// controls (0: the dialog itself).
+struct Act {
+  int32_t control;
+  uint32_t message;
+  WPARAM wParam;
+  LPARAM lParam;
+};
+enum : int32_t { kUp = 1122, kFiles = 1123 };
+Act Type(const char* text, std::vector<Act>* acts) {
+  acts->push_back({GX_FILEDLG_NAME, GX_EM_SETSEL, 0, -1});
+  for (const char* c = text; *c; ++c) acts->push_back({GX_FILEDLG_NAME, WM_CHAR, static_cast<WPARAM>(*c), 0});
+  return {GX_FILEDLG_NAME, WM_KEYDOWN, GX_VK_RETURN, 0};
+}
+LPARAM Row(int32_t row) { return MAKELPARAM(20, 2 + row * GX_LIST_ROW_HEIGHT + GX_LIST_ROW_HEIGHT / 2); }
+
+struct DeskUser {
+  std::vector<Act> acts;
+  std::vector<std::string> lines;
+  GXOPENFILENAME* request = nullptr;
+  bool drawn = false;  // the preview was drawn by the hook
+  RECT drawnRect{};
+  bool paintAtOk = false;  // the window is painted when OK is pressed
+  int32_t inkShown = 0;    // pixels of the hook's ink in that paint
+};
+constexpr COLORREF kPreviewInk = 0x00A000;
+DeskUser* g_user = nullptr;
+
+std::string Listed(HWND dialog) {
+  HWND list = dialogprobe::ChildWithId(dialog, kFiles);
+  std::string out;
+  const auto n = static_cast<int32_t>(SendMessage(list, LB_GETCOUNT, 0, 0));
+  for (int32_t i = 0; i < n; ++i) {
+    char16_t text[128] = {};
+    SendMessage(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+    out += (out.empty() ? "" : ",") + kvos::ToUtf8(text);
+  }
+  return out;
+}
+
+LRESULT DeskHook(HWND dialog, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  DeskUser& u = *g_user;
+  switch (message) {
+    case WM_INITDIALOG:
+      u.lines.push_back(dialog ? "272 " + Listed(dialog) : "272");
+      for (const Act& a : u.acts) {
+        HWND to = a.control ? dialogprobe::ChildWithId(dialog, a.control) : dialog;
+        EXPECT_TRUE(to) << a.control;
+        PostMessage(to, a.message, a.wParam, a.lParam);
+      }
+      return 1;
+    case GX_FDN_SELCHANGE: {
+      const char16_t* name = gxFileDialogName(u.request);
+      u.lines.push_back("1286 " + kvos::ToUtf8(name ? name : u"(none)"));
+      return 1;
+    }
+    case GX_FDN_TYPECHANGE:
+      u.lines.push_back("1284 " + std::to_string(wParam) + " " + Listed(dialog));
+      return 1;
+    case GX_FDN_FILEOK: {
+      const std::string name = kvos::ToUtf8(reinterpret_cast<GXOPENFILENAME*>(lParam)->file);
+      const std::string leaf = name.substr(name.find_last_of('/') + 1);
+      u.lines.push_back("1285 " + leaf);
+      if (u.paintAtOk && dialog) {
+        RECT r{};
+        GetClientRect(dialog, &r);
+        HDC dc = gxGetDIBDC(r.right, r.bottom);
+        gxTestPaintInto(dialog, dc);
+        u.inkShown = dialogprobe::PixelsOf(dc, r, kPreviewInk);
+        gxDeleteDC(dc);
+      }
+      return leaf.find("bad") != std::string::npos ? 1 : 0;
+    }
+    case WM_DRAWITEM: {
+      const auto* n = reinterpret_cast<const GXDLGNOTIFYSTR*>(lParam);
+      if (n && n->dc && n->control == 20 && dialog) {
+        u.drawn = true;
+        u.drawnRect = n->rect;
+        if (HBRUSH ink = gxCreateSolidBrush(kPreviewInk)) {
+          gxFillRect(n->dc, &n->rect, ink);
+          gxDeleteBrush(ink);
+        }
+      }
+      return 1;
+    }
+    default:
+      return 0;
+  }
+}
+
+// A folder of files of two types, a hidden one and a sub-folder.
+class DesktopFileDialog : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gxScriptClear();
+    gxw::UseDriverForTests(&display_);
+    char pattern[] = "/tmp/kvfiledlgXXXXXX";
+    ASSERT_TRUE(mkdtemp(pattern));
+    root_ = pattern;
+    for (const char* name : {"a.txt", "b.csv", "notes.TXT", ".hidden.txt", "sub/d.csv", "sub/e.txt"}) {
+      std::filesystem::create_directories(std::filesystem::path(root_ + "/" + name).parent_path());
+      std::ofstream(root_ + "/" + name) << "x";
+    }
+  }
+  void TearDown() override {
+    gxw::UseDriverForTests(nullptr);
+    std::filesystem::remove_all(root_);
+  }
+  Display display_;
+  std::string root_;
+};
+
+TEST_F(DesktopFileDialog, TheUserChoosesAFileInAWindowOfItsOwn) {
+  HINSTANCE module = gxRegisterResources(&kModule);
+  struct Case {
+    const char* what;
+    const char* start;  // the folder shown first, under the fixture's
+    std::vector<Act> acts;
+    int32_t result;
+    std::string file;  // afterwards, under the fixture's folder ("start.txt": unchanged)
+    int32_t filterIndex;
+    std::string heard;
+  };
+  std::vector<Case> cases;
+  {
+    Case c{"a file clicked and Enter", "", {}, 1, "a.txt", 1, ""};
+    c.acts = {{kFiles, WM_LBUTTONDOWN, 1, Row(1)}, {kFiles, WM_LBUTTONUP, 0, Row(1)},
+              {kFiles, WM_KEYDOWN, GX_VK_RETURN, 0}};
+    c.heard = "272 [sub],a.txt,notes.TXT | 1286 a.txt | 1285 a.txt";
+    cases.push_back(c);
+  }
+  {
+    Case c{"a name typed", "", {}, 1, "z", 1, "272 [sub],a.txt,notes.TXT | 1286 z | 1285 z"};
+    c.acts.push_back(Type("z", &c.acts));
+    cases.push_back(c);
+  }
+  {
+    // The type list by its keys; the folder entered by a double click.
+    Case c{"another type and a folder", "", {}, 1, "sub/d.csv", 2, ""};
+    c.acts = {{GX_FILEDLG_TYPES, WM_KEYDOWN, GX_VK_DOWN, 0}, {kFiles, WM_LBUTTONDBLCLK, 1, Row(0)},
+              {kFiles, WM_LBUTTONUP, 0, Row(0)},         {kFiles, WM_LBUTTONDOWN, 1, Row(0)},
+              {kFiles, WM_LBUTTONUP, 0, Row(0)},         {0, WM_COMMAND, IDOK, 0}};
+    c.heard = "272 [sub],a.txt,notes.TXT | 1284 2 [sub],b.csv | 1286 d.csv | 1285 d.csv";
+    cases.push_back(c);
+  }
+  {
+    Case c{"Enter on a folder of the list opens it", "", {}, 1, "sub/e.txt", 1, ""};
+    c.acts = {{kFiles, WM_LBUTTONDOWN, 1, Row(0)}, {kFiles, WM_LBUTTONUP, 0, Row(0)},
+              {kFiles, WM_KEYDOWN, GX_VK_RETURN, 0}, {kFiles, WM_LBUTTONDOWN, 1, Row(0)},
+              {kFiles, WM_LBUTTONUP, 0, Row(0)},     {kFiles, WM_KEYDOWN, GX_VK_RETURN, 0}};
+    c.heard = "272 [sub],a.txt,notes.TXT | 1286 e.txt | 1285 e.txt";
+    cases.push_back(c);
+  }
+  {
+    Case c{"Up to the parent", "sub", {{kUp, BM_CLICK, 0, 0}}, 1, "a.txt", 1, ""};
+    c.acts.push_back(Type("a.txt", &c.acts));
+    c.heard = "272 e.txt | 1286 a | 1286 a. | 1286 a.t | 1286 a.tx | 1286 a.txt | 1285 a.txt";
+    cases.push_back(c);
+  }
+  {
+    // A folder's name typed opens it and empties the box.
+    Case c{"a folder's name typed", "", {}, 1, "sub/e.txt", 1, ""};
+    c.acts.push_back(Type("sub", &c.acts));
+    c.acts.push_back({kFiles, WM_LBUTTONDOWN, 1, Row(0)});
+    c.acts.push_back({kFiles, WM_LBUTTONUP, 0, Row(0)});
+    c.acts.push_back({0, WM_COMMAND, IDOK, 0});
+    c.heard = "272 [sub],a.txt,notes.TXT | 1286 s | 1286 su | 1286 sub | 1286  | 1286 e.txt | 1285 e.txt";
+    cases.push_back(c);
+  }
+  {
+    Case c{"refused, then another name", "", {}, 1, "ok", 1, ""};
+    c.acts.push_back(Type("bad", &c.acts));
+    c.acts.push_back(Type("ok", &c.acts));
+    c.heard =
+        "272 [sub],a.txt,notes.TXT | 1286 b | 1286 ba | 1286 bad | 1285 bad | 1286 o | 1286 ok | 1285 ok";
+    cases.push_back(c);
+  }
+  cases.push_back({"Escape cancels", "", {{GX_FILEDLG_NAME, WM_KEYDOWN, GX_VK_ESCAPE, 0}}, 0, "start.txt", 0,
+                   "272 [sub],a.txt,notes.TXT"});
+  cases.push_back({"nobody left to answer", "", {}, 0, "start.txt", 0, "272 [sub],a.txt,notes.TXT"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::u16string folder = kvos::ToUtf16(root_ + (c.start[0] ? "/" : "") + c.start);
+    char16_t file[261] = u"start.txt";
+    GXOPENFILENAME r{};
+    DeskUser user;
+    user.acts = c.acts;
+    user.request = &r;
+    g_user = &user;
+    r.module = module;
+    r.filter = 40;
+    r.file = file;
+    r.fileSize = 261;
+    r.folder = folder.c_str();
+    r.hook = DeskHook;
+    EXPECT_EQ(gxGetFileNameDialog(&r), c.result);
+    EXPECT_EQ(kvos::ToUtf8(file), c.file == "start.txt" ? c.file : root_ + "/" + c.file);
+    EXPECT_EQ(r.filterIndex, c.filterIndex);
+    EXPECT_EQ(Joined(user.lines), c.heard);
+    g_user = nullptr;
+  }
+}
+
+// The extension's owner-drawn item shows beside the list, drawn by the
+// hook on the window's context; a script step for the dialog still
+// answers it on the desktop, with no window.
+TEST_F(DesktopFileDialog, ThePreviewIsDrawnByTheHookAndAScriptStillAnswers) {
+  HINSTANCE module = gxRegisterResources(&kModule);
+  const std::u16string folder = kvos::ToUtf16(root_);
+  char16_t file[261] = u"";
+  GXOPENFILENAME r{};
+  DeskUser user;
+  user.request = &r;
+  user.acts.push_back(Type("a.txt", &user.acts));
+  user.paintAtOk = true;
+  g_user = &user;
+  r.module = module;
+  r.filter = 40;
+  r.file = file;
+  r.fileSize = 261;
+  r.folder = folder.c_str();
+  r.extension = 702;
+  r.hook = DeskHook;
+  EXPECT_EQ(gxGetFileNameDialog(&r), 1);
+  EXPECT_TRUE(user.drawn);
+  EXPECT_GT(user.drawnRect.right, 40);
+  EXPECT_GT(user.drawnRect.bottom, 30);
+  // What the hook drew shows in the window, the preview's whole size.
+  EXPECT_EQ(user.inkShown, user.drawnRect.right * user.drawnRect.bottom);
+  user = DeskUser{};
+  user.request = &r;
+  ASSERT_TRUE(gxScriptAdd("dialog 702: text 1 s.txt; ok"));
+  EXPECT_EQ(gxGetFileNameDialog(&r), 1);
+  EXPECT_EQ(kvos::ToUtf8(file), root_ + "/s.txt");
+  EXPECT_EQ(Joined(user.lines), "272 | 1286 s.txt | 1285 s.txt");
+  g_user = nullptr;
   gxScriptClear();
 }
 

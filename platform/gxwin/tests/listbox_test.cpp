@@ -1,12 +1,14 @@
 // The list box and the combo box of dialogs made from templates: how their
 // rows, choice and focus show, how the mouse, the keys, typed characters
 // and the wheel choose, what the owner hears, the owner-drawn kinds, and
-// the combo box's open list as a pop-up window of its own.
+// the combo box's open list as a pop-up window of its own, and the
+// editable combo box's field.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "gxwin/clipboard.h"
 #include "gxwin/controlpaint.h"
 #include "gxwin/gdi.h"
 #include "gxwin/gxtest.h"
@@ -24,7 +26,7 @@ constexpr uint32_t kDialogId = 47200;
 constexpr uint32_t kChild = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
 constexpr uint32_t kF4 = 0x73, kSpace = 0x20;
 constexpr WPARAM kMkShift = 0x0004, kMkControl = 0x0008;
-enum : int32_t { kFruit = 10, kMany = 11, kRun = 12, kDrawn = 13, kCombo = 20, kDrawnCombo = 21 };
+enum : int32_t { kFruit = 10, kMany = 11, kRun = 12, kDrawn = 13, kCombo = 20, kDrawnCombo = 21, kTyped = 22 };
 
 // Rows of 16 pixels inside a 2-pixel edge: 64 dialog units tall is 104
 // pixels, six whole rows.
@@ -35,6 +37,7 @@ const GXDLGCONTROL kControls[] = {
     {kDrawn, u"LISTBOX", u"", kChild | LBS_NOTIFY | LBS_OWNERDRAWFIXED, 4, 72, 80, 64},
     {kCombo, u"COMBOBOX", u"", kChild | CBS_DROPDOWNLIST, 90, 72, 80, 80},
     {kDrawnCombo, u"COMBOBOX", u"", kChild | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED, 176, 72, 80, 80},
+    {kTyped, u"COMBOBOX", u"", kChild | CBS_DROPDOWN, 176, 140, 80, 80},
     {IDOK, u"BUTTON", u"OK", kChild | BS_DEFPUSHBUTTON, 4, 160, 40, 14},
 };
 const GXDLGTEMPLATE kTemplates[] = {
@@ -88,9 +91,9 @@ class Lists : public ::testing::Test {
     g_drawn.clear();
     dialog_ = gxCreateDialogParam(gxSysRes(), kDialogId, HWND(), Procedure, 0, WS_VISIBLE);
     ASSERT_TRUE(dialog_);
-    for (int32_t id : {kFruit, kMany, kRun, kCombo})
+    for (int32_t id : {kFruit, kMany, kRun, kCombo, kTyped})
       for (const char16_t* f : kFruits) {
-        const uint32_t add = id == kCombo ? uint32_t{CB_ADDSTRING} : uint32_t{LB_ADDSTRING};
+        const uint32_t add = id == kCombo || id == kTyped ? uint32_t{CB_ADDSTRING} : uint32_t{LB_ADDSTRING};
         SendMessage(Item(id), add, 0, reinterpret_cast<LPARAM>(f));
       }
     for (uintptr_t data : {101u, 102u, 103u}) {
@@ -100,6 +103,7 @@ class Lists : public ::testing::Test {
   }
   void TearDown() override {
     if (IsWindow(dialog_)) DestroyWindow(dialog_);
+    gxSetKeyState(GX_VK_CONTROL, 0);
     gxTestSetUIFace(nullptr);
     gxSetKeyState(GX_VK_SHIFT, 0);
     gxSetKeyState(GX_VK_MENU, 0);
@@ -114,6 +118,16 @@ class Lists : public ::testing::Test {
     return h;
   }
   static std::string Note(int32_t id, int32_t code) { return std::to_string(id) + "/" + std::to_string(code); }
+  static std::u16string TextOf(HWND w) {
+    char16_t b[256] = {};
+    GetWindowText(w, b, 256);
+    return b;
+  }
+  static std::pair<uint32_t, uint32_t> EditSelection(HWND combo) {
+    uint32_t start = 99, end = 99;
+    SendMessage(combo, CB_GETEDITSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    return {start, end};
+  }
   HWND dialog_;
 };
 
@@ -542,6 +556,142 @@ TEST_F(Lists, AListWithColumnsShowsHeadingsAndOneCellAColumn) {
   EXPECT_EQ(SendMessage(list, GX_LBM_SETCOLUMNS, 0, reinterpret_cast<LPARAM>(&missing)), 0);
   EXPECT_EQ(SendMessage(list, GX_LBM_SETCOLUMNS, 0, 0), 1);
   EXPECT_EQ(SendMessage(list, GX_LBM_GETCOLUMNWIDTH, 0, 0), -1);
+}
+
+}  // namespace
+
+namespace {
+
+// The editable combo box: what the user types goes into its field, the
+// choice is the entry of the text typed, the open list finds the first
+// entry the text begins with, and the list's keys still work from the field.
+TEST_F(Lists, AnEditableComboBoxTypesIntoItsFieldAndTheListFindsTheText) {
+  HWND combo = Item(kTyped);
+  SetFocus(combo);
+  HWND field = GetFocus();
+  ASSERT_TRUE(field);
+  EXPECT_EQ(GetParent(field), combo);
+  EXPECT_EQ(gxGetWindowId(field), 1001);
+  const std::string change = Note(kTyped, CBN_SELCHANGE), drop = Note(kTyped, CBN_DROPDOWN),
+                    ok = Note(kTyped, CBN_SELENDOK), cancel = Note(kTyped, CBN_SELENDCANCEL),
+                    up = Note(kTyped, CBN_CLOSEUP), update = Note(kTyped, CBN_EDITUPDATE),
+                    edited = Note(kTyped, CBN_EDITCHANGE);
+  const std::vector<std::string> typed{update, edited};
+  struct Step {
+    const char* what;
+    uint32_t message;
+    WPARAM wParam;
+    std::u16string text;
+    int32_t chosen;
+    bool open;
+    std::vector<std::string> heard;
+  };
+  const Step steps[] = {
+      {"c typed", WM_CHAR, u'c', u"c", -1, false, typed},
+      {"h typed", WM_CHAR, u'h', u"ch", -1, false, typed},
+      {"F4 opens", WM_KEYDOWN, kF4, u"ch", -1, true, {drop}},
+      {"e typed", WM_CHAR, u'e', u"che", -1, true, typed},
+      {"s typed: the list finds chestnut", WM_CHAR, u's', u"ches", -1, true, typed},
+      {"Enter takes it into the field", WM_KEYDOWN, GX_VK_RETURN, u"chestnut", 3, false, {ok, up, change}},
+      {"End moves the caret, not the choice", WM_KEYDOWN, GX_VK_END, u"chestnut", 3, false, {}},
+      {"Backspace: no entry has the text", WM_CHAR, GX_VK_BACK, u"chestnu", -1, false, typed},
+      {"t typed: the entry's text again", WM_CHAR, u't', u"chestnut", 3, false, typed},
+      {"Down, closed, chooses the next", WM_KEYDOWN, GX_VK_DOWN, u"damson", 4, false, {change}},
+      {"a letter types over the chosen text", WM_CHAR, u'L', u"L", -1, false, typed},
+      {"Alt+Down opens on lemon", WM_SYSKEYDOWN, GX_VK_DOWN, u"L", -1, true, {drop}},
+      {"i typed: the list finds lime", WM_CHAR, u'i', u"Li", -1, true, typed},
+      {"Up tracks lemon", WM_KEYDOWN, GX_VK_UP, u"Li", -1, true, {}},
+      {"Escape keeps the text", WM_KEYDOWN, GX_VK_ESCAPE, u"Li", -1, false, {cancel, up}},
+      {"F4 opens again", WM_KEYDOWN, kF4, u"Li", -1, true, {drop}},
+      {"Enter takes lime", WM_KEYDOWN, GX_VK_RETURN, u"lime", 11, false, {ok, up, change}},
+      {"the letter case of an entry's text", WM_CHAR, u'F', u"F", -1, false, typed},
+      {"i typed", WM_CHAR, u'i', u"Fi", -1, false, typed},
+      {"g typed: fig chosen", WM_CHAR, u'g', u"Fig", 6, false, typed},
+  };
+  for (const Step& s : steps) {
+    kvos::AdvanceClock(2000);
+    Heard();
+    gxSetKeyState(GX_VK_MENU, s.message == WM_SYSKEYDOWN);
+    SendMessage(GetFocus(), s.message, s.wParam, 0);
+    gxSetKeyState(GX_VK_MENU, 0);
+    EXPECT_EQ(GetFocus(), field) << s.what;
+    EXPECT_EQ(TextOf(field), s.text) << s.what;
+    EXPECT_EQ(TextOf(combo), s.text) << s.what;
+    EXPECT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), s.chosen) << s.what;
+    EXPECT_EQ(gxComboDroppedList(combo) ? 1 : 0, s.open ? 1 : 0) << s.what;
+    EXPECT_EQ(Heard(), s.heard) << s.what;
+  }
+  // A choice taken stands in the field all selected, ready to be typed over.
+  SendMessage(field, WM_KEYDOWN, GX_VK_DOWN, 0);
+  EXPECT_EQ(TextOf(field), u"grape");
+  EXPECT_EQ(EditSelection(combo), std::make_pair(0u, 5u));
+  // A paste is an edit like typing.
+  gxTestResetClipboard();
+  gxTestSetForeignClipboardText("kiwi");
+  Heard();
+  SendMessage(field, 0x0302, 0, 0);
+  EXPECT_EQ(TextOf(combo), u"kiwi");
+  EXPECT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), 9);
+  EXPECT_EQ(Heard(), typed);
+  // A click on the arrow opens the list with the focus in the field; the
+  // focus leaving for another control closes it.
+  RECT r{};
+  GetClientRect(combo, &r);
+  SendMessage(combo, WM_LBUTTONDOWN, 1, At(r.right - 6, r.bottom / 2));
+  SendMessage(combo, WM_LBUTTONUP, 0, At(r.right - 6, r.bottom / 2));
+  EXPECT_TRUE(gxComboDroppedList(combo));
+  EXPECT_EQ(GetFocus(), field);
+  SetFocus(Item(kFruit));
+  EXPECT_FALSE(gxComboDroppedList(combo));
+  // The dialog's keys from the field: Tab to the next control, Enter for
+  // the default button.
+  SetFocus(combo);
+  Heard();
+  SendMessage(GetFocus(), WM_KEYDOWN, GX_VK_TAB, 0);
+  EXPECT_EQ(GetFocus(), Item(IDOK));
+  SetFocus(combo);
+  SendMessage(GetFocus(), WM_KEYDOWN, GX_VK_RETURN, 0);
+  EXPECT_EQ(Heard(), std::vector<std::string>{Note(IDOK, 0)});
+}
+
+// What the owner sets through messages goes into the field silently; the
+// field's own messages reach it through the combo box; a drop-down list
+// has no field.
+TEST_F(Lists, AnEditableComboBoxFieldByMessages) {
+  HWND combo = Item(kTyped);
+  HWND field = dialogprobe::ChildWithId(combo, 1001);
+  ASSERT_TRUE(field);
+  Heard();
+  SetWindowText(combo, u"FIG");
+  EXPECT_EQ(TextOf(field), u"FIG");
+  EXPECT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), 6);
+  SendMessage(combo, CB_SETCURSEL, 2, 0);
+  EXPECT_EQ(TextOf(field), u"cherry");
+  EXPECT_EQ(TextOf(combo), u"cherry");
+  EXPECT_EQ(EditSelection(combo), std::make_pair(0u, 6u));
+  EXPECT_EQ(SendMessage(combo, CB_SETEDITSEL, 0, MAKELPARAM(1, 3)), 1);
+  EXPECT_EQ(EditSelection(combo), std::make_pair(1u, 3u));
+  SendMessage(combo, CB_SETEDITSEL, 0, MAKELPARAM(2, 0xFFFF));
+  EXPECT_EQ(EditSelection(combo), std::make_pair(2u, 6u));
+  SendMessage(combo, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+  EXPECT_EQ(TextOf(field), u"");
+  EXPECT_EQ(Heard(), std::vector<std::string>{});
+  // The limit holds what the user types.
+  EXPECT_EQ(SendMessage(combo, CB_LIMITTEXT, 3, 0), 1);
+  SetFocus(combo);
+  for (char16_t ch : std::u16string(u"abcd")) SendMessage(GetFocus(), WM_CHAR, ch, 0);
+  EXPECT_EQ(TextOf(combo), u"abc");
+  SendMessage(combo, CB_SETCURSEL, 1, 0);
+  SendMessage(combo, CB_RESETCONTENT, 0, 0);
+  EXPECT_EQ(TextOf(field), u"");
+  EXPECT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), CB_ERR);
+  // The drop-down list kind.
+  HWND list = Item(kCombo);
+  EXPECT_FALSE(dialogprobe::ChildWithId(list, 1001));
+  EXPECT_EQ(SendMessage(list, CB_SETEDITSEL, 0, MAKELPARAM(0, 1)), CB_ERR);
+  EXPECT_EQ(SendMessage(list, CB_LIMITTEXT, 3, 0), CB_ERR);
+  SetFocus(list);
+  EXPECT_EQ(GetFocus(), list);
 }
 
 }  // namespace

@@ -2,16 +2,21 @@
 // (a real IPP printer on loopback, started for each test by
 // tools/ipp_printer.sh), a script answers it as a user would, and the
 // device settings it leaves reach the printer's jobs; printers with nothing
-// to ask show no dialog.
+// to ask show no dialog; on the desktop its user operates it as a window.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "../driver.h"
 #include "devmode_bytes.h"
+#include "dialogprobe.h"
+#include "gxwin/edit.h"
 #include "gxwin/gxtest.h"
+#include "gxwin/keys.h"
 #include "gxwin/print.h"
+#include "gxwin/windialog.h"
 #include "ipp_fixture.h"
 #include "ipp_printer.h"
 
@@ -153,6 +158,81 @@ TEST_F(Ipp, TheSettingsDialogsChoiceReachesTheJob) {
   const std::vector<uint8_t> none = Untouched();
   ASSERT_TRUE(gxSetPrinterDevMode(name.c_str(), none.data(), static_cast<int32_t>(none.size())));
   EXPECT_EQ(gxScriptUnscripted(), 2);
+  gxScriptClear();
+}
+
+// ---- on the desktop ----
+
+struct Display : gxw::Driver {
+  bool HasDisplay() const override { return true; }
+};
+
+// The user's keys, posted to the window's controls once its loop has
+// nothing else to do (control 0: the control with the focus).
+struct Key {
+  int32_t control;
+  uint32_t message;
+  WPARAM wParam;
+};
+std::vector<Key> g_keys;
+void PostTheKeys() {
+  gxClearIdleProc(PostTheKeys);
+  HWND focus = GetFocus();
+  HWND dialog = focus ? GetParent(focus) : HWND();
+  if (!dialog || !gxIsDialogWindow(dialog)) return;
+  for (const Key& k : g_keys) {
+    HWND to = k.control ? dialogprobe::ChildWithId(dialog, k.control) : focus;
+    if (k.message == GX_EM_SETSEL) PostMessage(to, k.message, 0, -1);
+    else PostMessage(to, k.message, k.wParam, 0);
+  }
+}
+
+// Each option a drop-down list the keys choose in, the copies typed, OK by
+// Enter; Escape and copies out of range change nothing.
+TEST_F(Ipp, OnTheDesktopTheSettingsAreAWindowItsUserOperates) {
+  using kvtest::devmode::Record;
+  using kvtest::devmode::Untouched;
+  const std::u16string name = printer_.Name16();
+  gxScriptClear();
+  Display display;
+  gxw::UseDriverForTests(&display);
+  const std::vector<uint8_t> a4Duplex =
+      Record(0x100 | 0x400 | 0x1000 | 0x10000, 2, -4, 2, "iso_a4_210x297mm",
+             {"media=iso_a4_210x297mm", "sides=two-sided-long-edge", "print-quality=5"});
+  constexpr int32_t kMedia = GX_PRINTER_OPTIONS_FIRST_CONTROL, kSides = kMedia + 1, kQuality = kMedia + 2,
+                    kCopies = kMedia + 3;
+  const std::vector<Key> a4 = {{kMedia, WM_KEYDOWN, GX_VK_HOME},   {kMedia, WM_KEYDOWN, GX_VK_DOWN},
+                               {kMedia, WM_KEYDOWN, GX_VK_DOWN},   {kSides, WM_KEYDOWN, GX_VK_HOME},
+                               {kSides, WM_KEYDOWN, GX_VK_DOWN},   {kQuality, WM_KEYDOWN, GX_VK_HOME},
+                               {kQuality, WM_KEYDOWN, GX_VK_DOWN}, {kQuality, WM_KEYDOWN, GX_VK_DOWN},
+                               {kCopies, GX_EM_SETSEL, 0},         {kCopies, WM_CHAR, u'2'}};
+  auto with = [](std::vector<Key> keys, std::vector<Key> more) {
+    keys.insert(keys.end(), more.begin(), more.end());
+    return keys;
+  };
+  const struct {
+    const char* what;
+    std::vector<Key> keys;
+    int32_t result;
+    std::vector<uint8_t> after;
+  } cases[] = {
+      {"chosen and cancelled by Escape", with(a4, {{kCopies, WM_KEYDOWN, GX_VK_ESCAPE}}), 0, Untouched()},
+      {"too many copies keep it open", with(a4, {{kCopies, WM_CHAR, u'0'}, {kCopies, WM_CHAR, u'0'},
+                                                  {kCopies, WM_CHAR, u'0'}, {kCopies, WM_KEYDOWN, GX_VK_RETURN}}),
+       0, Untouched()},
+      {"A4 on both sides in high quality, two copies, by Enter", with(a4, {{kCopies, WM_KEYDOWN, GX_VK_RETURN}}), 1,
+       a4Duplex},
+      {"nobody there to answer", {}, 0, a4Duplex},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_keys = c.keys;
+    gxSetIdleProc(PostTheKeys, 0);
+    EXPECT_EQ(gxDoPrinterSetup(HWND(), name.c_str()), c.result);
+    EXPECT_EQ(DevMode(name), c.after);
+    gxClearIdleProc(PostTheKeys);
+  }
+  gxw::UseDriverForTests(nullptr);
   gxScriptClear();
 }
 
