@@ -23,6 +23,8 @@ constexpr int32_t kColumnGap = 12; // between columns
 constexpr int32_t kFieldHeight = 14;
 constexpr int32_t kCheckHeight = 10;
 constexpr int32_t kLabelHeight = 10;
+constexpr int32_t kLineHeight = 8;   // a line of the UI font
+constexpr int32_t kStaticWidth = 240;  // a long text wraps at this width
 constexpr int32_t kButtonWidth = 50, kButtonHeight = 14;
 constexpr int32_t kBoxUnits = 12;   // a check box's or radio button's square and its gap
 constexpr int32_t kGroupTop = 11, kGroupInset = 6, kGroupBottom = 5;
@@ -33,6 +35,7 @@ constexpr int32_t kColumnBottom = 360;
 // Ids of the controls the form adds: labels, group boxes and radio buttons
 // after a choice's first.
 constexpr int32_t kFirstFormId = 0x7000;
+constexpr int32_t kFirstMovedId = 0x6000;
 constexpr int32_t kHelpId = 9;
 
 constexpr uint32_t kChild = WS_CHILD | WS_VISIBLE;
@@ -52,6 +55,46 @@ std::vector<std::u16string> Parts(const char16_t* label) {
     else out.back() += *p;
   }
   return out;
+}
+
+// The widest line of a text, in the layout's measure, and its lines.
+int32_t WidestLine(const std::u16string& text, int32_t* lines) {
+  int32_t widest = 0, n = 1;
+  size_t start = 0;
+  for (;;) {
+    const size_t end = text.find(u'\n', start);
+    widest = std::max(widest, gxFormTextUnits(text.substr(start, end - start).c_str()));
+    if (end == std::u16string::npos) break;
+    start = end + 1;
+    ++n;
+  }
+  if (lines) *lines = n;
+  return widest;
+}
+
+// A text broken at spaces into lines no wider than `units` (a word wider
+// than that stands on a line of its own).
+std::u16string Wrap(const std::u16string& text, int32_t units) {
+  std::u16string out, line;
+  size_t i = 0;
+  while (i <= text.size()) {
+    size_t end = text.find_first_of(u" \n", i);
+    if (end == std::u16string::npos) end = text.size();
+    const std::u16string word = text.substr(i, end - i);
+    const std::u16string tried = line.empty() ? word : line + u" " + word;
+    if (!line.empty() && gxFormTextUnits(tried.c_str()) > units) {
+      out += line + u"\n";
+      line = word;
+    } else {
+      line = tried;
+    }
+    if (end < text.size() && text[end] == u'\n') {
+      out += line + u"\n";
+      line.clear();
+    }
+    i = end + 1;
+  }
+  return out + line;
 }
 
 class Layout {
@@ -95,7 +138,10 @@ class Layout {
     const GXRESDIALOGITEM& it = items_[i];
     const uint32_t hints = Hints(i);
     if (hints & GXDLG_LOOK_SKIP) return kNothing;
-    if (it.control <= 0 || IsOwnButton(it.control)) return kNothing;
+    // Control 0 is no control, unless the item has a label to show it by.
+    if (it.control < 0 || (it.control == 0 && !Label(i)) ||
+        (it.kind == GXDLG_KIND_NONE && (it.control == 0 || IsOwnButton(it.control))))
+      return kNothing;
     if (hints & GXDLG_LOOK_STATIC) return kStatic;
     if (hints & GXDLG_LOOK_BUTTON) return kButton;
     switch (it.kind) {
@@ -114,7 +160,10 @@ class Layout {
       case GXDLG_OWNERDRAWN:
         return kPicture;
       default:
-        return Label(i) ? kButton : kNothing;
+        // A control without a value: a button when it has a label, a text
+        // label when it has only a text of its own.
+        if (Label(i)) return kButton;
+        return it.text && *it.text ? kStatic : kNothing;
     }
   }
 
@@ -138,7 +187,7 @@ class Layout {
   void Add(int32_t id, const char16_t* cls, const std::u16string& text, uint32_t style, int32_t x, int32_t y,
            int32_t w, int32_t h, int32_t item, int32_t role, int64_t choice = 0) {
     f_->controls.push_back(GXDLGCONTROL{id, cls, Keep(text), style, x, y, w, h});
-    f_->roles.push_back(GXDLGFORMCONTROL{item, role, choice, gxFormTextUnits(text.c_str())});
+    f_->roles.push_back(GXDLGFORMCONTROL{item, role, choice, WidestLine(text, nullptr)});
     right_ = std::max(right_, x + w);
     bottom_ = std::max(bottom_, y + h);
     rowRight_ = std::max(rowRight_, x + w);
@@ -157,6 +206,7 @@ class Layout {
     group_ = true;
     groupTop_ = y_;
     groupCaption_ = caption;
+    groupFirst_ = static_cast<int32_t>(f_->controls.size());
     groupRight_ = x0_ + gxFormTextUnits(caption.c_str()) + 2 * kGroupInset;
     x0_ += kGroupInset;
     y_ += kGroupTop;
@@ -169,6 +219,10 @@ class Layout {
     const int32_t h = y_ - kRowGap + kGroupBottom - groupTop_;
     Add(kFirstFormId + next_++, u"BUTTON", groupCaption_, kChild | BS_GROUPBOX, x0_, groupTop_, w, h, -1,
         GX_FORM_GROUP);
+    // The box goes under its members: before them in the order the
+    // dialog's children are made and painted.
+    std::rotate(f_->controls.begin() + groupFirst_, f_->controls.end() - 1, f_->controls.end());
+    std::rotate(f_->roles.begin() + groupFirst_, f_->roles.end() - 1, f_->roles.end());
     y_ = groupTop_ + h + kRowGap + 1;
     groupInnerRight_ = 0;
   }
@@ -181,7 +235,8 @@ class Layout {
     const uint32_t hints = Hints(i);
     if (hints & GXDLG_LOOK_COLUMN) NewColumn(i);
     if (look && look->group && *look->group) OpenGroup(look->group);
-    const std::u16string label = Label(i) ? Label(i) : u"";
+    std::u16string label = Label(i) ? Label(i) : u"";
+    if (shape == kStatic && label.empty() && it.text) label = it.text;
     if (look && look->width > 0) {
       PlaceAt(i, shape, label, look->x, look->y, look->width, look->height);
     } else {
@@ -260,10 +315,14 @@ class Layout {
         *w = std::max(kButtonWidth, text + 10);
         *h = kButtonHeight;
         break;
-      case kStatic:
-        *w = std::max(text, it.kind == GXDLG_KIND_TEXT ? std::clamp(it.textSize * 3, 40, 200) : 10);
-        *h = kLabelHeight;
+      case kStatic: {
+        // A long text stands in lines of a column's width.
+        int32_t lines = 1;
+        const int32_t wide = WidestLine(Wrap(label, kStaticWidth), &lines);
+        *w = std::max(wide, it.kind == GXDLG_KIND_TEXT ? std::clamp(it.textSize * 3, 40, 200) : 10);
+        *h = lines * kLineHeight + 2;
         break;
+      }
       case kPicture:
         // Its width and height are pixels: as many units as cover them.
         *w = std::max((it.lower * 4 + 5) / 6, text);
@@ -278,6 +337,22 @@ class Layout {
   int32_t Choices(const GXRESDIALOGITEM& it) const {
     const int64_t n = static_cast<int64_t>(it.upper) - it.lower + 1;
     return static_cast<int32_t>(std::clamp<int64_t>(n, 1, kMaxChoices));
+  }
+
+  // The window id of an item's control: its control number, unless that
+  // is one of the dialog's own buttons (a value control numbered 1 keeps
+  // Enter and Escape for OK and Cancel).
+  int32_t WindowId(int32_t i) {
+    const int32_t control = items_[i].control;
+    // A button keeps its number (its press is a command of that number);
+    // a value control whose number a button or an earlier control has
+    // takes one of its own.
+    const Shape shape = ShapeOf(i);
+    bool taken = IsOwnButton(control) && shape != kButton;
+    for (int32_t k = 0; k < count_ && !taken; ++k)
+      taken = k != i && items_[k].control == control && ShapeOf(k) == kButton && shape != kButton;
+    for (const GXDLGCONTROL& c : f_->controls) taken = taken || c.id == control;
+    return taken ? kFirstMovedId + moved_++ : control;
   }
 
   void Put(int32_t i, Shape shape, const std::u16string& label, int32_t x, int32_t y, int32_t w, int32_t h,
@@ -295,12 +370,12 @@ class Layout {
       case kPicture:
         if (labelH > 0) Add(kFirstFormId + next_++, u"Static", label, child, x, y, w, labelH - 2, i, GX_FORM_LABEL);
         if (shape == kPicture)
-          Add(it.control, u"Static", u"", child, x, y + labelH, w, h, i, GX_FORM_PICTURE);
+          Add(WindowId(i), u"Static", u"", child, x, y + labelH, w, h, i, GX_FORM_PICTURE);
         else
           Value(i, x, y + labelH, w, h, child);
         break;
       case kCheck:
-        Add(it.control, u"BUTTON", label, child | WS_TABSTOP | BS_AUTOCHECKBOX, x, y, w, h, i, GX_FORM_VALUE);
+        Add(WindowId(i), u"BUTTON", label, child | WS_TABSTOP | BS_AUTOCHECKBOX, x, y, w, h, i, GX_FORM_VALUE);
         break;
       case kChoice: {
         const std::vector<std::u16string> parts = Parts(label.c_str());
@@ -309,7 +384,7 @@ class Layout {
         for (int32_t k = 0; k < n; ++k) {
           const std::u16string text =
               static_cast<size_t>(k + 1) < parts.size() ? parts[static_cast<size_t>(k + 1)] : std::u16string();
-          const int32_t id = k == 0 ? it.control : kFirstFormId + next_++;
+          const int32_t id = k == 0 ? WindowId(i) : kFirstFormId + next_++;
           Add(id, u"BUTTON", text, child | BS_AUTORADIOBUTTON | (k == 0 ? WS_GROUP | WS_TABSTOP : 0),
               x + kGroupInset, y + kGroupTop + k * (kCheckHeight + 2), w - 2 * kGroupInset, kCheckHeight, i,
               GX_FORM_RADIO, it.lower + k);
@@ -317,10 +392,10 @@ class Layout {
         break;
       }
       case kButton:
-        Add(it.control, u"BUTTON", label, child | WS_TABSTOP | BS_PUSHBUTTON, x, y, w, h, i, GX_FORM_BUTTON);
+        Add(WindowId(i), u"BUTTON", label, child | WS_TABSTOP | BS_PUSHBUTTON, x, y, w, h, i, GX_FORM_BUTTON);
         break;
       case kStatic:
-        Add(it.control, u"Static", label, child, x, y, w, h, i, GX_FORM_VALUE);
+        Add(WindowId(i), u"Static", Wrap(label, w), child, x, y, w, h, i, GX_FORM_VALUE);
         break;
       default:
         break;
@@ -333,22 +408,22 @@ class Layout {
     const bool entries = it.entries != 0;
     switch (it.kind) {
       case GXDLG_KIND_TEXT:
-        Add(it.control, u"Edit", u"", child | WS_TABSTOP | GX_ES_AUTOHSCROLL, x, y, w, h, i, GX_FORM_VALUE);
+        Add(WindowId(i), u"Edit", u"", child | WS_TABSTOP | GX_ES_AUTOHSCROLL, x, y, w, h, i, GX_FORM_VALUE);
         break;
       case GXDLG_KIND_NUMBER:
         if (entries)
-          Add(it.control, u"COMBOBOX", u"", child | WS_TABSTOP | CBS_DROPDOWNLIST, x, y, w, h, i, GX_FORM_VALUE);
+          Add(WindowId(i), u"COMBOBOX", u"", child | WS_TABSTOP | CBS_DROPDOWNLIST, x, y, w, h, i, GX_FORM_VALUE);
         else
-          Add(it.control, u"Edit", u"", child | WS_TABSTOP | GX_ES_AUTOHSCROLL, x, y, w, h, i, GX_FORM_VALUE);
+          Add(WindowId(i), u"Edit", u"", child | WS_TABSTOP | GX_ES_AUTOHSCROLL, x, y, w, h, i, GX_FORM_VALUE);
         break;
       case GXDLG_KIND_LIST:
         if (h > kFieldHeight)
-          Add(it.control, u"LISTBOX", u"", child | WS_TABSTOP | LBS_NOTIFY, x, y, w, h, i, GX_FORM_VALUE);
+          Add(WindowId(i), u"LISTBOX", u"", child | WS_TABSTOP | LBS_NOTIFY, x, y, w, h, i, GX_FORM_VALUE);
         else
-          Add(it.control, u"COMBOBOX", u"", child | WS_TABSTOP | CBS_DROPDOWNLIST, x, y, w, h, i, GX_FORM_VALUE);
+          Add(WindowId(i), u"COMBOBOX", u"", child | WS_TABSTOP | CBS_DROPDOWNLIST, x, y, w, h, i, GX_FORM_VALUE);
         break;
       default:
-        Add(it.control, u"COMBOBOX", u"", child | WS_TABSTOP | CBS_DROPDOWNLIST, x, y, w, h, i, GX_FORM_VALUE);
+        Add(WindowId(i), u"COMBOBOX", u"", child | WS_TABSTOP | CBS_DROPDOWNLIST, x, y, w, h, i, GX_FORM_VALUE);
         break;
     }
   }
@@ -379,7 +454,7 @@ class Layout {
     std::vector<Own> own;
     for (int32_t i = 0; i < count_; ++i) {
       const GXRESDIALOGITEM& it = items_[i];
-      if (!IsOwnButton(it.control) || (Hints(i) & GXDLG_LOOK_SKIP)) continue;
+      if (it.kind != GXDLG_KIND_NONE || !IsOwnButton(it.control) || (Hints(i) & GXDLG_LOOK_SKIP)) continue;
       if (std::any_of(own.begin(), own.end(), [&](const Own& o) { return o.id == it.control; })) continue;
       std::u16string text = Label(i) ? Label(i) : it.text && *it.text ? it.text : u"";
       if (text.empty()) text = it.control == IDOK ? u"OK" : it.control == IDCANCEL ? u"Cancel" : u"&Help";
@@ -425,9 +500,10 @@ class Layout {
   int32_t x0_ = 0, y_ = 0, labelWidth_ = 0;
   int32_t right_ = 0, bottom_ = 0, rowRight_ = 0, lastTop_ = 0, lastBottom_ = 0;
   bool group_ = false;
-  int32_t groupTop_ = 0, groupRight_ = 0, groupInnerRight_ = 0;
+  int32_t groupTop_ = 0, groupRight_ = 0, groupInnerRight_ = 0, groupFirst_ = 0;
   std::u16string groupCaption_;
   int32_t next_ = 0;
+  int32_t moved_ = 0;
 };
 
 std::string Utf8Id(int32_t id) { return std::to_string(id); }
@@ -504,11 +580,17 @@ int32_t gxCheckDialogForm(const GXDLGFORM* form, char* problems, int32_t size) {
                    kind == BS_RADIOBUTTON || kind == BS_3STATE || kind == BS_AUTO3STATE))
       room -= kBoxUnits;
     if (r.role == GX_FORM_GROUP) room -= 2 * kGroupInset;
+    int32_t lines = 1;
+    WidestLine(c.text ? c.text : u"", &lines);
+    if (c.className && std::u16string(c.className) == u"Static" && lines * kLineHeight > c.height)
+      say("the text of " + name + " needs " + std::to_string(lines) + " lines, it has room for " +
+          std::to_string(c.height / kLineHeight));
     if (c.text && *c.text && r.labelUnits > room)
       say("the label of " + name + " needs " + std::to_string(r.labelUnits) + " units, it has " +
           std::to_string(room));
     for (int32_t j = i + 1; j < t.count; ++j) {
       const GXDLGCONTROL& d = t.controls[j];
+      if (d.id == c.id) say("controls " + std::to_string(i) + " and " + std::to_string(j) + " share the id " + Utf8Id(c.id));
       const bool meet = c.x < d.x + d.width && d.x < c.x + c.width && c.y < d.y + d.height && d.y < c.y + c.height;
       if (!meet) continue;
       // A group box holds its members: one wholly inside the other is no
@@ -554,10 +636,13 @@ BOOL gxFormShowItems(HWND dialog, const GXDLGFORM* form, const GXGENDIALOGSTR* i
     ShowWindow(control, (it.flags & GXDLG_HIDDEN) ? SW_HIDE : SW_SHOW);
     if (r.role == GX_FORM_RADIO) {
       SendMessage(control, BM_SETCHECK, it.value == r.choice ? BST_CHECKED : BST_UNCHECKED, 0);
+    } else if (r.role == GX_FORM_BUTTON && it.text && *it.text) {
+      SetWindowText(control, it.text);  // a caption given as it runs
     } else if (r.role != GX_FORM_VALUE) {
       continue;
     } else if (IsClass(c, u"Edit") || (IsClass(c, u"Static") && it.text)) {
       if (it.kind == GXDLG_KIND_NUMBER) SetWindowText(control, Number(it.value).c_str());
+      else if (IsClass(c, u"Static")) SetWindowText(control, Wrap(it.text, c.width).c_str());
       else SetWindowText(control, it.text ? it.text : u"");
     } else if (IsClass(c, u"BUTTON")) {
       SendMessage(control, BM_SETCHECK, it.value ? BST_CHECKED : BST_UNCHECKED, 0);

@@ -64,6 +64,14 @@ int32_t Ink(HDC dc, int32_t w, int32_t h) {
   return n;
 }
 
+int32_t Ink(HDC dc, const RECT& r) {
+  const COLORREF ink = gxGetSysColor(GX_COLOR_WINDOWTEXT);
+  int32_t n = 0;
+  for (int32_t y = r.top; y < r.bottom; ++y)
+    for (int32_t x = r.left; x < r.right; ++x) n += (gxGetPixel(dc, x, y) & 0xFFFFFF) == ink;
+  return n;
+}
+
 // A dialog's window over its template's items, drawn into a new image.
 HDC Draw(HINSTANCE module, const GXDLGFORM* form, uint32_t id, int32_t* w, int32_t* h) {
   HWND dialog = gxCreateDialogIndirect(module, &form->dialog, HWND(), Quiet, 0, WS_VISIBLE);
@@ -247,6 +255,12 @@ TEST_F(DialogLayout, AWindowShowsItsItemsAndGivesBackWhatItsUserChanged) {
   HDC dc = gxGetDIBDC(r.right, r.bottom);
   gxTestPaintInto(dialog, dc);
   EXPECT_GT(Ink(dc, r.right, r.bottom), 200);
+  // The checks inside the group box show over it.
+  for (int32_t id : {12, 13}) {
+    RECT at{};
+    GetWindowRect(Child(dialog, id), &at);
+    EXPECT_GT(Ink(dc, at), 0) << id;
+  }
   gxDeleteDC(dc);
   DestroyWindow(dialog);
   gxFreeDialogData(items, count);
