@@ -27,8 +27,11 @@ constexpr int32_t kLineHeight = 8;   // a line of the UI font
 constexpr int32_t kStaticWidth = 240;  // a long text wraps at this width
 constexpr int32_t kButtonWidth = 50, kButtonHeight = 14;
 constexpr int32_t kBoxUnits = 12;   // a check box's or radio button's square and its gap
+// Room a box label keeps beyond its measure, for faces whose capitals run
+// wider than the measure.
+constexpr int32_t kSlack = 4;
 constexpr int32_t kGroupTop = 11, kGroupInset = 6, kGroupBottom = 5;
-constexpr int32_t kMaxChoices = 16;  // radio buttons of one choice at most
+constexpr int32_t kMaxChoices = 32;  // radio buttons of one choice at most
 // A column goes on in a new one below this (the screen's 700 pixels hold
 // 430 units, less the title bar and the button row).
 constexpr int32_t kColumnBottom = 360;
@@ -55,6 +58,15 @@ std::vector<std::u16string> Parts(const char16_t* label) {
     else out.back() += *p;
   }
   return out;
+}
+
+// Whether a control's own text reads as a button's: a mnemonic, or "..."
+// (a button that opens a dialog), or an arrow of a wizard ("< Back").
+bool LooksLikeButton(const std::u16string& text) {
+  const size_t n = text.size();
+  if (n > 0 && text[n - 1] == u':') return false;  // a field's label
+  return text.find(u'&') != std::u16string::npos || (n >= 3 && text.compare(n - 3, 3, u"...") == 0) ||
+         (n > 0 && (text[0] == u'<' || text[n - 1] == u'>'));
 }
 
 // The widest line of a text, in the layout's measure, and its lines.
@@ -163,7 +175,8 @@ class Layout {
         // A control without a value: a button when it has a label, a text
         // label when it has only a text of its own.
         if (Label(i)) return kButton;
-        return it.text && *it.text ? kStatic : kNothing;
+        if (!it.text || !*it.text) return kNothing;
+        return LooksLikeButton(it.text) ? kButton : kStatic;
     }
   }
 
@@ -236,7 +249,7 @@ class Layout {
     if (hints & GXDLG_LOOK_COLUMN) NewColumn(i);
     if (look && look->group && *look->group) OpenGroup(look->group);
     std::u16string label = Label(i) ? Label(i) : u"";
-    if (shape == kStatic && label.empty() && it.text) label = it.text;
+    if ((shape == kStatic || shape == kButton || shape == kCheck) && label.empty() && it.text) label = it.text;
     if (look && look->width > 0) {
       PlaceAt(i, shape, label, look->x, look->y, look->width, look->height);
     } else {
@@ -300,14 +313,14 @@ class Layout {
         *labelH = label.empty() ? 0 : kLabelHeight;
         break;
       case kCheck:
-        *w = kBoxUnits + std::max(text, 20);
+        *w = kBoxUnits + kSlack + std::max(text, 20);
         *h = kCheckHeight;
         break;
       case kChoice: {
         const std::vector<std::u16string> parts = Parts(label.c_str());
         int32_t widest = 20;
         for (size_t k = 1; k < parts.size(); ++k) widest = std::max(widest, gxFormTextUnits(parts[k].c_str()));
-        *w = std::max(kBoxUnits + widest + 2 * kGroupInset, gxFormTextUnits(parts[0].c_str()) + 2 * kGroupInset);
+        *w = std::max(kBoxUnits + kSlack + widest + 2 * kGroupInset, gxFormTextUnits(parts[0].c_str()) + 2 * kGroupInset);
         *h = kGroupTop + Choices(it) * (kCheckHeight + 2) + kGroupBottom - 2;
         break;
       }
