@@ -1038,6 +1038,31 @@ void AfterProcedure(HWND window, UserRun* run) {
   run->busy = true;
   gxFormShowItems(window, run->form, run->items, run->count);
   if (!t_modal.empty() && !t_modal.back()->title.empty()) SetWindowText(window, t_modal.back()->title.c_str());
+  // A procedure that places its own controls (and sizes its dialog) does so
+  // on the window too.
+  if (!t_modal.empty() && !t_modal.back()->rects.empty()) {
+    for (const auto& [control, at] : t_modal.back()->rects) {
+      const GXDLGTEMPLATE& t = run->form->dialog;
+      for (int32_t i = 0; i < t.count; ++i) {
+        const int32_t item = run->form->placed[i].item;
+        const bool its = run->form->placed[i].role != GX_FORM_LABEL && item >= 0 && item < run->count &&
+                         run->items[item].control == control;
+        if (!its && !(item < 0 && t.controls[i].id == control)) continue;
+        int32_t n = 0;
+        const HWND* children = gxGetChildren(window, &n);
+        for (int32_t k = 0; k < n; ++k)
+          if (gxGetWindowId(children[k]) == t.controls[i].id)
+            MoveWindow(children[k], at.left, at.top, at.right - at.left, at.bottom - at.top, 1);
+        break;
+      }
+    }
+    RECT size{};
+    if (gxGetDialogRect(HWND(), &size) && size.right > size.left && size.bottom > size.top) {
+      RECT at{};
+      GetWindowRect(window, &at);
+      MoveWindow(window, at.left, at.top, size.right - size.left, size.bottom - size.top, 1);
+    }
+  }
   run->busy = false;
 }
 
