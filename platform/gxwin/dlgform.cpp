@@ -279,7 +279,7 @@ class Layout {
     const GXRESDIALOGITEM& it = items_[i];
     switch (it.kind) {
       case GXDLG_KIND_TEXT:
-        return std::clamp(it.textSize * 3, 40, 160);
+        return std::clamp(it.textSize * 3, 40, 120);
       case GXDLG_KIND_NUMBER:
         return it.entries ? EntriesWidth(it) : 40;
       case GXDLG_KIND_COLORLIST:
