@@ -40,6 +40,7 @@ constexpr int32_t kColumnBottom = 360;
 constexpr int32_t kFirstFormId = 0x7000;
 constexpr int32_t kFirstMovedId = 0x6000;
 constexpr int32_t kHelpId = 9;
+constexpr int32_t kBackId = 3;
 
 constexpr uint32_t kChild = WS_CHILD | WS_VISIBLE;
 
@@ -142,7 +143,11 @@ class Layout {
     const GXRESITEMLOOK* l = LookOf(i);
     return l && l->label && *l->label ? l->label : nullptr;
   }
-  bool IsOwnButton(int32_t control) const { return control == IDOK || control == IDCANCEL || control == kHelpId; }
+  // The buttons of the row at the bottom right: OK, Cancel, Help and a
+  // wizard's Back (or a Preview that stands beside Print).
+  bool IsOwnButton(int32_t control) const {
+    return control == IDOK || control == IDCANCEL || control == kHelpId || control == kBackId;
+  }
 
   // How an item shows.
   enum Shape { kNothing, kBeside, kAbove, kCheck, kChoice, kButton, kStatic, kPicture };
@@ -470,11 +475,13 @@ class Layout {
       if (it.kind != GXDLG_KIND_NONE || !IsOwnButton(it.control) || (Hints(i) & GXDLG_LOOK_SKIP)) continue;
       if (std::any_of(own.begin(), own.end(), [&](const Own& o) { return o.id == it.control; })) continue;
       std::u16string text = Label(i) ? Label(i) : it.text && *it.text ? it.text : u"";
-      if (text.empty()) text = it.control == IDOK ? u"OK" : it.control == IDCANCEL ? u"Cancel" : u"&Help";
+      if (text.empty())
+        text = it.control == IDOK ? u"OK" : it.control == IDCANCEL ? u"Cancel" : it.control == kBackId ? u"< &Back" : u"&Help";
       own.push_back(Own{it.control, text, i});
     }
     const uint32_t set = look_ ? look_->buttons : GXDLG_BUTTONS_OKCANCEL;
-    if (own.empty()) {
+    const bool ends = std::any_of(own.begin(), own.end(), [](const Own& o) { return o.id == IDOK || o.id == IDCANCEL; });
+    if (!ends) {
       if (set == GXDLG_BUTTONS_OK || set == GXDLG_BUTTONS_OKCANCEL || set == GXDLG_BUTTONS_OKCANCELHELP)
         own.push_back(Own{IDOK, u"OK", -1});
       if (set == GXDLG_BUTTONS_CLOSE) own.push_back(Own{IDCANCEL, u"Close", -1});
