@@ -55,9 +55,10 @@ enum : int32_t { GX_FORM_SCREEN_WIDTH = 1024, GX_FORM_SCREEN_HEIGHT = 700 };
 GXAPI GXDLGFORM* gxLayoutDialogData(HINSTANCE module, uint32_t id);
 GXAPI void gxFreeDialogForm(GXDLGFORM* form);
 // The dialog units a label takes at the UI font: the layout's own measure,
-// the widest advance of the UI face at its height (6 pixels, 4 dialog
-// units) for each character shown (a mnemonic's '&' shows none), so a
-// label measured here fits its control at any face no wider.
+// 4.5 dialog units (about 7 pixels) for each character shown, rounded up (a
+// mnemonic's '&' shows none): the test face's advance of 6 pixels with room
+// for the desktop face, whose capitals and wide letters run wider. It
+// depends on no font the machine has.
 GXAPI int32_t gxFormTextUnits(const char16_t* label);
 // What the layout check finds wrong with a form, one line each ("controls
 // 13 and 21 overlap", "control 10 leaves the dialog", "the label of control

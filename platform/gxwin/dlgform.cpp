@@ -284,7 +284,7 @@ class Layout {
     const GXRESDIALOGITEM& it = items_[i];
     switch (it.kind) {
       case GXDLG_KIND_TEXT:
-        return std::clamp(it.textSize * 3, 40, 120);
+        return std::clamp(it.textSize * 3, 40, 100);
       case GXDLG_KIND_NUMBER:
         return it.entries ? EntriesWidth(it) : 40;
       case GXDLG_KIND_COLORLIST:
@@ -541,7 +541,7 @@ int32_t gxFormTextUnits(const char16_t* label) {
     if (*p >= 0xDC00 && *p < 0xE000) continue;  // the second half of a pair
     ++n;
   }
-  return n * 4;
+  return (n * 9 + 1) / 2;
 }
 
 GXDLGFORM* gxLayoutDialogData(HINSTANCE module, uint32_t id) {

@@ -136,7 +136,7 @@ TEST_F(DialogLayout, TheCheckFindsOverlapsStrayControlsLongLabelsAndTallDialogs)
   } cases[] = {
       {100, {}},
       {101, {"controls 10 and 11 overlap"}},
-      {102, {"the label of control 10 (item 0) needs 80 units, it has 18", "control 11 (item 1) leaves the dialog"}},
+      {102, {"the label of control 10 (item 0) needs 90 units, it has 18", "control 11 (item 1) leaves the dialog"}},
       {103, {}},  // too tall for one column: it goes on in a second
   };
   for (const Case& c : cases) {
