@@ -101,7 +101,7 @@ class DialogLayout : public ::testing::Test {
   HINSTANCE kvl_{}, fixture_{};
 };
 
-TEST_F(DialogLayout, EveryTemplateOfTheDesignerPassesTheCheckAndDraws) {
+TEST_F(DialogLayout, EveryTemplatePassesTheCheckAndDraws) {
   const char* sheets = std::getenv("KV_DIALOG_SHEETS");
   int32_t dialogs = 0;
   for (uint32_t e = 0; e < gxres_kvl.count; ++e) {
@@ -127,6 +127,24 @@ TEST_F(DialogLayout, EveryTemplateOfTheDesignerPassesTheCheckAndDraws) {
     gxFreeDialogForm(form);
   }
   EXPECT_GT(dialogs, 100);  // the designer's templates were all there to check
+  // The window library's own data-driven dialogs.
+  for (uint32_t id : {60100u, 60110u, 60120u, 60130u, 60140u, 60150u}) {
+    GXDLGFORM* form = gxLayoutDialogData(gxSysRes(), id);
+    ASSERT_TRUE(form) << id;
+    EXPECT_EQ(Problems(form), "") << "dialog " << id;
+    int32_t w = 0, h = 0;
+    HDC dc = Draw(gxSysRes(), form, id, &w, &h);
+    ASSERT_TRUE(dc) << id;
+    gxDeleteDC(dc);
+    if (sheets) {
+      gxTestSetUIFace(nullptr);
+      dc = Draw(gxSysRes(), form, id, &w, &h);
+      EXPECT_TRUE(dc && gxSaveDCToPng(dc, (std::string(sheets) + "/" + std::to_string(id) + ".png").c_str()));
+      if (dc) gxDeleteDC(dc);
+      gxTestSetUIFace(GX_TEST_FACE);
+    }
+    gxFreeDialogForm(form);
+  }
 }
 
 TEST_F(DialogLayout, TheCheckFindsOverlapsStrayControlsLongLabelsAndTallDialogs) {
