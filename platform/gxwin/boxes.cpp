@@ -127,6 +127,13 @@ class OwnerDrawn {
   bool Has(int32_t item) const {
     return std::any_of(items_.begin(), items_.end(), [item](const Item& d) { return d.index == item; });
   }
+  // The context the procedure draws an item in (null for an item it does
+  // not draw).
+  HDC ContextOf(int32_t item) const {
+    for (const Item& d : items_)
+      if (d.index == item) return d.dc;
+    return nullptr;
+  }
   // Every owner-drawn item drawn again by the procedure, and every colour
   // list by its own drawing procedure.
   void Draw() {
@@ -1037,6 +1044,18 @@ void AfterProcedure(HWND window, UserRun* run) {
   run->drawn->Draw();
   run->busy = true;
   gxFormShowItems(window, run->form, run->items, run->count);
+  // What the procedure drew shows in its items' areas.
+  for (int32_t i = 0; i < run->form->dialog.count; ++i) {
+    if (run->form->placed[i].role != GX_FORM_PICTURE) continue;
+    int32_t n = 0;
+    const HWND* children = gxGetChildren(window, &n);
+    for (int32_t k = 0; k < n; ++k)
+      if (gxGetWindowId(children[k]) == run->form->dialog.controls[i].id) {
+        SetProp(children[k], u"GXFormPicture",
+                reinterpret_cast<intptr_t>(run->drawn->ContextOf(run->form->placed[i].item)));
+        InvalidateRect(children[k], nullptr, 0);
+      }
+  }
   if (!t_modal.empty() && !t_modal.back()->title.empty()) SetWindowText(window, t_modal.back()->title.c_str());
   // A procedure that places its own controls (and sizes its dialog) does so
   // on the window too.
@@ -1129,6 +1148,29 @@ LRESULT UserRunProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam)
     constexpr uint32_t kPressed = 5;
     run->proc(HWND(), WM_COMMAND, static_cast<WPARAM>(static_cast<uint16_t>(control) | (kPressed << 16)),
               static_cast<LPARAM>(run->state));
+    AfterProcedure(window, run);
+    return 1;
+  }
+  if (role == GX_FORM_PICTURE && code == BN_CLICKED) {
+    // A click on an item the procedure draws: the procedure hears the
+    // point (as a scripted set of the item does).
+    int32_t item = -1;
+    for (int32_t i = 0; i < run->form->dialog.count; ++i)
+      if (run->form->dialog.controls[i].id == control) item = run->form->placed[i].item;
+    if (item < 0 || item >= run->count || !run->proc) return 1;
+    HWND picture;
+    picture.id = static_cast<uint32_t>(lParam);
+    const uint32_t point = static_cast<uint32_t>(GetProp(picture, u"GXFormPoint"));
+    GXDLGNOTIFYSTR n{};
+    n.items = run->items;
+    n.count = run->count;
+    n.item = item;
+    n.control = run->items[item].control;
+    n.state = run->state;
+    n.point = POINT{static_cast<int32_t>(point & 0xFFFF), static_cast<int32_t>(point >> 16)};
+    gxw::TraceLine("dialog " + std::to_string(run->id) + ": item " + std::to_string(item) + " clicked by its user at " +
+                   std::to_string(n.point.x) + "," + std::to_string(n.point.y));
+    run->proc(HWND(), GXDLG_POINTER, static_cast<WPARAM>(static_cast<uint32_t>(n.control)), reinterpret_cast<LPARAM>(&n));
     AfterProcedure(window, run);
     return 1;
   }

@@ -43,6 +43,7 @@ constexpr int32_t kHelpId = 9;
 constexpr int32_t kBackId = 3;
 
 constexpr uint32_t kChild = WS_CHILD | WS_VISIBLE;
+constexpr char16_t kPictureClass[] = u"GXFORMPICTURE";  // an owner-drawn item's area
 
 struct Form : GXDLGFORM {
   std::vector<std::u16string> texts;  // kept where they are: reserved up front
@@ -388,7 +389,7 @@ class Layout {
       case kPicture:
         if (labelH > 0) Add(kFirstFormId + next_++, u"Static", label, child, x, y, w, labelH - 2, i, GX_FORM_LABEL);
         if (shape == kPicture)
-          Add(WindowId(i), u"Static", u"", child, x, y + labelH, w, h, i, GX_FORM_PICTURE);
+          Add(WindowId(i), kPictureClass, u"", child, x, y + labelH, w, h, i, GX_FORM_PICTURE);
         else
           Value(i, x, y + labelH, w, h, child);
         break;
@@ -528,6 +529,46 @@ class Layout {
 
 std::string Utf8Id(int32_t id) { return std::to_string(id); }
 
+// The area of an owner-drawn item: it shows the image its procedure drew
+// (the context named by the window's property "GXFormPicture", at its own
+// size from the top left) and tells its dialog of a click, the point kept
+// in "GXFormPoint" (x in the low 16 bits, y in the high ones).
+
+LRESULT PictureProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_PAINT) {
+    PAINTSTRUCT ps{};
+    if (HDC dc = BeginPaint(window, &ps)) {
+      if (HDC drawn = reinterpret_cast<HDC>(GetProp(window, u"GXFormPicture"))) {
+        int32_t w = 0, h = 0, stride = 0;
+        if (const uint8_t* argb = gxGetDCImage(drawn, &w, &h, &stride)) {
+          const RECT at{0, 0, w, h};
+          gxDrawImage(dc, argb, w, h, stride, &at, 0x80);
+        }
+      }
+      EndPaint(window, &ps);
+    }
+    return 0;
+  }
+  if (message == WM_LBUTTONUP && IsWindowEnabled(window)) {
+    SetProp(window, u"GXFormPoint", static_cast<intptr_t>(static_cast<uint32_t>(lParam)));
+    if (HWND parent = GetParent(window))
+      SendMessage(parent, WM_COMMAND, static_cast<WPARAM>(static_cast<uint16_t>(gxGetWindowId(window))),
+                  static_cast<LPARAM>(window.id));
+    return 0;
+  }
+  return DefWindowProc(window, message, wParam, lParam);
+}
+
+void RegisterPictureClass() {
+  if (gxClassExists(kPictureClass)) return;
+  GXWNDCLASS c{};
+  c.proc = PictureProc;
+  c.instance = gxSysRes();
+  c.className = kPictureClass;
+  c.background = 16;  // the button face
+  gxRegisterClass(&c);
+}
+
 }  // namespace
 
 int32_t gxFormTextUnits(const char16_t* label) {
@@ -552,6 +593,7 @@ GXDLGFORM* gxLayoutDialogData(HINSTANCE module, uint32_t id) {
   }
   const GXRESENTRY* l = gxFindResource(module, GXRES_DIALOGLOOK, id);
   const auto* look = l && l->data && l->count == e->count ? static_cast<const GXRESDIALOGLOOK*>(l->data) : nullptr;
+  RegisterPictureClass();
   auto* form = new (std::nothrow) Form;
   if (!form) return nullptr;
   try {

@@ -4,6 +4,7 @@
 // procedure's own end; a scripted run of the same dialog stays windowless.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,7 @@ struct Display : gxw::Driver {
 // space bar on a control.
 std::vector<std::string> g_acts;
 bool g_sawWindow = false;
+bool g_pictureShown = false;  // the item's area had the procedure's image
 std::vector<std::string> g_heard;
 int32_t g_endOn = -1;  // the item whose change makes the procedure end the dialog with 7
 
@@ -58,6 +60,15 @@ LRESULT OwnerProc(HWND w, uint32_t m, WPARAM wp, LPARAM lp) {
       const WPARAM key = static_cast<WPARAM>(std::stoi(act.substr(4)));
       PostMessage(focus, WM_KEYDOWN, key, 0);
       PostMessage(focus, kKeyUp, key, 0);
+    } else if (act.rfind("click ", 0) == 0) {
+      // "click ID X Y": the left button pressed and let go there.
+      int id = 0, x = 0, y = 0;
+      std::sscanf(act.c_str() + 6, "%d %d %d", &id, &x, &y);
+      HWND to = Child(dialog, id);
+      g_pictureShown = to && GetProp(to, u"GXFormPicture") != 0;
+      const LPARAM at = static_cast<LPARAM>((y << 16) | x);
+      PostMessage(to, WM_LBUTTONDOWN, 1, at);
+      PostMessage(to, WM_LBUTTONUP, 0, at);
     } else if (act.rfind("space ", 0) == 0) {
       HWND to = Child(dialog, std::stoi(act.substr(6)));
       PostMessage(to, WM_KEYDOWN, 0x20, 0);
@@ -67,7 +78,12 @@ LRESULT OwnerProc(HWND w, uint32_t m, WPARAM wp, LPARAM lp) {
   return 0;
 }
 
-LRESULT Procedure(HWND, uint32_t message, WPARAM wParam, LPARAM) {
+LRESULT Procedure(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  if (message == GXDLG_POINTER) {
+    const auto* n = reinterpret_cast<const GXDLGNOTIFYSTR*>(lParam);
+    g_heard.push_back("pointer " + std::to_string(wParam) + " at " + std::to_string(n->point.x) + "," +
+                      std::to_string(n->point.y));
+  }
   if (message == GXDLG_ITEMCHANGED) {
     g_heard.push_back("changed " + std::to_string(wParam));
     if (static_cast<int32_t>(wParam) == g_endOn) gxGenEndDialog(HWND(), 7);
@@ -134,6 +150,38 @@ TEST(DialogUser, OnTheDesktopAnUnscriptedDataDrivenDialogIsAWindowItsUserOperate
   }
   gxw::UseDriverForTests(nullptr);
   gxScriptClear();
+  DestroyWindow(owner);
+  gxTestSetUIFace(nullptr);
+}
+
+// An item its procedure draws shows the procedure's image, and a click on
+// it reaches the procedure as the point in the item.
+TEST(DialogUser, AnItemItsProcedureDrawsShowsItsImageAndTakesClicks) {
+  HINSTANCE module = gxRegisterResources(&gxres_dlgfixture);
+  gxTestSetUIFace(GX_TEST_FACE);
+  GXWNDCLASS c{};
+  c.proc = OwnerProc;
+  c.className = u"DlgUserOwner";
+  gxRegisterClass(&c);
+  const RECT place{100, 100, 700, 600};
+  HWND owner = gxCreateWindow(u"DlgUserOwner", u"owner", WS_VISIBLE, &place, HWND(), 0, module, nullptr);
+  ASSERT_TRUE(owner);
+  Display display;
+  gxw::UseDriverForTests(&display);
+  gxScriptClear();
+  g_acts = {"click 20 5 6", "key 13"};
+  g_heard.clear();
+  g_endOn = -1;
+  g_pictureShown = false;
+  int32_t count = 0;
+  GXGENDIALOGSTR* items = gxLoadDialogData(module, 104, &count);
+  ASSERT_TRUE(items);
+  PostMessage(owner, kUserActs, 0, 0);
+  EXPECT_EQ(gxGenDialogBox(module, 104, owner, Procedure, items, count, 0), 1);
+  EXPECT_TRUE(g_pictureShown);
+  EXPECT_EQ(g_heard, (std::vector<std::string>{"pointer 20 at 5,6"}));
+  gxFreeDialogData(items, count);
+  gxw::UseDriverForTests(nullptr);
   DestroyWindow(owner);
   gxTestSetUIFace(nullptr);
 }
