@@ -713,7 +713,7 @@ BOOL gxFormShowItems(HWND dialog, const GXDLGFORM* form, const GXGENDIALOGSTR* i
       SendMessage(control, combo ? CB_RESETCONTENT : LB_RESETCONTENT, 0, 0);
       if (it.kind == GXDLG_KIND_COLORLIST) {
         for (int32_t k = 0; k < std::min(it.entryCount, 256); ++k)
-          SendMessage(control, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>((u"Colour " + Number(k + 1)).c_str()));
+          SendMessage(control, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>((u"Color " + Number(k + 1)).c_str()));
       } else if (Entries(it)) {
         for (int32_t k = 0; k < it.entryCount && it.entries[k]; ++k)
           SendMessage(control, combo ? CB_ADDSTRING : LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(it.entries[k]));
