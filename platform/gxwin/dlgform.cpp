@@ -705,7 +705,12 @@ BOOL gxFormShowItems(HWND dialog, const GXDLGFORM* form, const GXGENDIALOGSTR* i
     } else if (IsClass(c, u"Edit") || (IsClass(c, u"Static") && it.text)) {
       if (it.kind == GXDLG_KIND_NUMBER) SetWindowText(control, Number(it.value).c_str());
       else if (IsClass(c, u"Static")) SetWindowText(control, Wrap(it.text, c.width).c_str());
-      else SetWindowText(control, it.text ? it.text : u"");
+      else {
+        // The user types no more than the item's buffer holds.
+        if (IsClass(c, u"Edit") && it.textSize > 1)
+          SendMessage(control, GX_EM_SETLIMITTEXT, static_cast<WPARAM>(it.textSize - 1), 0);
+        SetWindowText(control, it.text ? it.text : u"");
+      }
     } else if (IsClass(c, u"BUTTON")) {
       SendMessage(control, BM_SETCHECK, it.value ? BST_CHECKED : BST_UNCHECKED, 0);
     } else if (IsClass(c, u"COMBOBOX") || IsClass(c, u"LISTBOX")) {
@@ -741,8 +746,10 @@ int32_t gxFormTakeItems(HWND dialog, const GXDLGFORM* form, GXGENDIALOGSTR* item
     if (r.role == GX_FORM_RADIO) {
       if (SendMessage(control, BM_GETCHECK, 0, 0) == BST_CHECKED) value = r.choice;
     } else if (IsClass(c, u"Edit")) {
-      char16_t buffer[1024] = {};
-      const int32_t n = GetWindowText(control, buffer, 1024);
+      // As much as the item's buffer holds (a number's text is short).
+      const int32_t room = it.kind == GXDLG_KIND_NUMBER ? 32 : std::max(it.textSize, 1);
+      std::vector<char16_t> buffer(static_cast<size_t>(room) + 1);
+      const int32_t n = std::clamp(GetWindowText(control, buffer.data(), room), 0, room);
       if (it.kind == GXDLG_KIND_NUMBER) {
         int64_t v = 0;
         bool minus = false, digits = false;
@@ -753,7 +760,7 @@ int32_t gxFormTakeItems(HWND dialog, const GXDLGFORM* form, GXGENDIALOGSTR* item
         }
         if (digits) value = std::clamp<int64_t>(minus ? -v : v, it.lower, std::max(it.lower, it.upper));
       } else if (it.text && it.textSize > 0) {
-        const std::u16string now(buffer, static_cast<size_t>(std::clamp(n, 0, it.textSize - 1)));
+        const std::u16string now(buffer.data(), static_cast<size_t>(std::clamp(n, 0, it.textSize - 1)));
         if (now != std::u16string(it.text)) {
           std::copy(now.begin(), now.end(), it.text);
           it.text[now.size()] = 0;

@@ -15,6 +15,7 @@
 #include "gxwin/controlpaint.h"
 #include "gxwin/dlgform.h"
 #include "gxwin/dlgres.h"
+#include "gxwin/edit.h"
 #include "gxwin/gdi.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxtest.h"
@@ -255,6 +256,8 @@ TEST_F(DialogLayout, AWindowShowsItsItemsAndGivesBackWhatItsUserChanged) {
   EXPECT_EQ(SendMessage(Child(dialog, 13), BM_GETCHECK, 0, 0), BST_UNCHECKED);
   // Nothing touched: nothing changed.
   EXPECT_EQ(gxFormTakeItems(dialog, form, items, count), 0);
+  // The name's buffer holds 19 characters: typing stops there.
+  EXPECT_EQ(SendMessage(Child(dialog, 10), GX_EM_GETLIMITTEXT, 0, 0), 19);
   // The user types, clicks and chooses.
   SetWindowText(Child(dialog, 10), u"Cover");
   SetWindowText(Child(dialog, 11), u"250");  // above the largest copies
@@ -280,6 +283,28 @@ TEST_F(DialogLayout, AWindowShowsItsItemsAndGivesBackWhatItsUserChanged) {
     EXPECT_GT(Ink(dc, at), 0) << id;
   }
   gxDeleteDC(dc);
+  DestroyWindow(dialog);
+  gxFreeDialogData(items, count);
+  gxFreeDialogForm(form);
+}
+
+// A long text goes back whole, and unchanged it is no change.
+TEST_F(DialogLayout, ALongTextComesBackWhole) {
+  GXDLGFORM* form = gxLayoutDialogData(fixture_, 105);
+  ASSERT_TRUE(form);
+  int32_t count = 0;
+  GXGENDIALOGSTR* items = gxLoadDialogData(fixture_, 105, &count);
+  ASSERT_TRUE(items);
+  const std::u16string notes(1500, u'n');
+  std::copy(notes.begin(), notes.end(), items[0].text);
+  HWND dialog = gxCreateDialogIndirect(fixture_, &form->dialog, HWND(), Quiet, 0, WS_VISIBLE);
+  ASSERT_TRUE(dialog);
+  gxFormShowItems(dialog, form, items, count);
+  EXPECT_EQ(gxFormTakeItems(dialog, form, items, count), 0);
+  EXPECT_EQ(std::u16string(items[0].text), notes);
+  SetWindowText(Child(dialog, 10), (notes + u"s").c_str());
+  EXPECT_EQ(gxFormTakeItems(dialog, form, items, count), 1);
+  EXPECT_EQ(std::u16string(items[0].text), notes + u"s");
   DestroyWindow(dialog);
   gxFreeDialogData(items, count);
   gxFreeDialogForm(form);
