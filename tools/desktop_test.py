@@ -493,6 +493,56 @@ if check(built.returncode == 0, "the suite's own X client builds", built.stderr[
         print(read(proc.errors).decode("utf-8", "replace")[-2000:])
 
 
+# A data-driven dialog that no script answers is a window its user fills by
+# keys: Set Grid through the View menu (Alt+V, G), the spacing across typed
+# over, Enter for OK; the document saved then holds what the same answers
+# given by a script make.
+def grid_session(name, script, typed):
+    proc, doc, env = start(name, script, trace=True)
+    window, size = frame_window(proc)
+    if not check(window is not None and until(lambda: traced(proc, "slot appAfterStart")),
+                 name + ": a session for the grid shows its frame"):
+        proc.kill()
+        return None, None
+    original = read(doc)
+    xdo("mousemove", "--window", window, 8, 8)
+    xdo("key", "alt+v")
+    time.sleep(0.3)
+    ended = "dialog 2032 -> 1 (by its user)" if typed else "dialog 2032 -> OK (scripted)"
+    if typed:
+        shown = after(proc, "dialog 2032: a window for its user", lambda: xdo("key", "g"))
+        box, end = None, time.time() + 20
+        while shown and box is None and time.time() < end:
+            for w in xdo("search", "--onlyvisible", "--pid", proc.pid).stdout.split():
+                width, height = geometry(w)
+                if w != window and 100 < width < 900 and 40 < height < 700:
+                    box = w
+            time.sleep(0.3)
+        check(box is not None, "Set Grid opens as a window of its own")
+        if box is not None:
+            # The pointer gives the window the keyboard (the display runs
+            # no window manager to do so).
+            xdo("mousemove", "--window", box, 3, 3)
+            xdo("click", 1)
+            time.sleep(0.3)
+        xdo("key", "End")
+        xdo("key", "--repeat", 8, "BackSpace")
+        xdo("type", "--delay", 60, typed)
+        check(after(proc, ended, lambda: xdo("key", "Return")), "Enter presses OK of the grid's window")
+    else:
+        check(after(proc, ended, lambda: xdo("key", "g")), "the scripted run answers Set Grid")
+    close_saving(proc, window, name)
+    return original, read(doc)
+
+
+# Both runs save the same document name (a document keeps its own name).
+original, by_keys = grid_session("grid", "box * -> 6\n", "300")
+shutil.rmtree(os.path.join(WORK, "grid"), ignore_errors=True)
+_, by_script = grid_session("grid", "dialog 2032: set 0 300; ok\nbox * -> 6\n", None)
+if by_keys is not None and by_script is not None:
+    check(by_keys != original, "the grid typed in its window reaches the document")
+    check(by_keys == by_script, "the document is the scripted run's byte for byte")
+
 # An unscripted message box is a window of its own: closing an edited
 # document asks the save question over the frame, the keyboard answers it
 # (Alt+Y: Yes) and the designer ends, the document saved.

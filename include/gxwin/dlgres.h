@@ -48,3 +48,50 @@ enum : uint16_t {
 #define GXDLG_DISABLED 0x100000u
 // Item flag of a control that is not shown.
 #define GXDLG_HIDDEN 0x200000u
+
+// Resource kind of a dialog's look, under the dialog's id: data const
+// GXRESDIALOGLOOK*, count the dialog's items. tools/gxres writes one for
+// every dialog template; the layout of the dialog's window
+// (gxwin/dlgform.h) reads it.
+enum : uint16_t { GXRES_DIALOGLOOK = 11 };
+// Layout hints of an item: the group box it is in ends after it, it starts
+// a new column, it shows no control, it is a push button, a list box (with
+// its label above it), a drop-down list, its label stands above it, it is
+// a text label, it goes on the row of the item before it.
+enum : uint32_t {
+  GXDLG_LOOK_ENDGROUP = 1,
+  GXDLG_LOOK_COLUMN = 2,
+  GXDLG_LOOK_SKIP = 4,
+  GXDLG_LOOK_BUTTON = 8,
+  GXDLG_LOOK_LISTBOX = 16,
+  GXDLG_LOOK_DROPLIST = 32,
+  GXDLG_LOOK_ABOVE = 64,
+  GXDLG_LOOK_STATIC = 128,
+  GXDLG_LOOK_ROW = 256,
+};
+// An item's look: its label (a choice's caption and its buttons' labels
+// separated by '|'), the caption of the group box it opens (empty: none),
+// a place of its own in dialog units (width 0: the layout places it) and
+// its hints.
+struct GXRESITEMLOOK {
+  const char16_t* label;
+  const char16_t* group;
+  int32_t x, y, width, height;
+  uint32_t hints;
+};
+// The dialog's own buttons at its bottom right.
+enum : uint32_t {
+  GXDLG_BUTTONS_OKCANCEL = 0,
+  GXDLG_BUTTONS_OK = 1,
+  GXDLG_BUTTONS_CLOSE = 2,
+  GXDLG_BUTTONS_NONE = 3,
+  GXDLG_BUTTONS_OKCANCELHELP = 4,
+};
+// A dialog's look: its title, its buttons, a size of its own in dialog
+// units (0: the layout's) and its items' looks.
+struct GXRESDIALOGLOOK {
+  const char16_t* title;
+  uint32_t buttons;
+  int32_t width, height;
+  const GXRESITEMLOOK* items;
+};

@@ -22,6 +22,7 @@
 #include "gxwin/coloredit.h"
 #include "gxwin/dlgdraw.h"
 #include "gxwin/dlgfocus.h"
+#include "gxwin/dlgform.h"
 #include "gxwin/dlglist.h"
 #include "gxwin/dlgitems.h"
 #include "gxwin/dlgres.h"
@@ -32,6 +33,8 @@
 #include "gxwin/gxtest.h"
 #include "gxwin/msgbox.h"
 #include "driver.h"
+#include "gxwin/display.h"
+#include "gxwin/keys.h"
 #include "internal.h"
 #include "itemevents.h"
 #include "gxwin/dlgscript.h"
@@ -123,6 +126,13 @@ class OwnerDrawn {
 
   bool Has(int32_t item) const {
     return std::any_of(items_.begin(), items_.end(), [item](const Item& d) { return d.index == item; });
+  }
+  // The context the procedure draws an item in (null for an item it does
+  // not draw).
+  HDC ContextOf(int32_t item) const {
+    for (const Item& d : items_)
+      if (d.index == item) return d.dc;
+    return nullptr;
   }
   // Every owner-drawn item drawn again by the procedure, and every colour
   // list by its own drawing procedure.
@@ -994,10 +1004,221 @@ bool RunPosted(GXGENDLGPROC proc, GXGENDIALOGSTR* items, intptr_t state, ListCho
 }
 }  // namespace
 
+namespace {
+// A data-driven dialog on the desktop that no script answers: a window of
+// its own laid out from its template (gxwin/dlgform.h), run in the
+// library's modal loop until its user presses OK or Cancel or its
+// procedure ends it. The procedure hears it as it hears a scripted run:
+// through the null handle, a change of an item as GXDLG_ITEMCHANGED, a
+// button as its command with the pressed notification (5).
+struct UserRun {
+  uint32_t id = 0;
+  GXDLGFORM* form = nullptr;
+  GXGENDLGPROC proc = nullptr;
+  GXGENDIALOGSTR* items = nullptr;
+  int32_t count = 0;
+  intptr_t state = 0;
+  const ModalScope* modal = nullptr;
+  ListChoices* choices = nullptr;
+  OwnerDrawn* drawn = nullptr;
+  bool busy = false;  // the procedure is being told: controls it changes are not news
+  bool ended = false;  // ended by its user or its procedure, with this result
+  int32_t result = 0;
+};
+
+void End(HWND window, UserRun* run, int32_t result) {
+  run->ended = true;
+  run->result = result;
+  gxEndDialog(window, result);
+}
+
+// What the procedure did to the items shows; an end it asked for ends the
+// window's loop.
+void AfterProcedure(HWND window, UserRun* run) {
+  int32_t result = 0;
+  if (run->modal->Ended(&result)) {
+    End(window, run, result);
+    return;
+  }
+  run->choices->Refresh();
+  run->drawn->Draw();
+  run->busy = true;
+  gxFormShowItems(window, run->form, run->items, run->count);
+  // What the procedure drew shows in its items' areas.
+  for (int32_t i = 0; i < run->form->dialog.count; ++i) {
+    if (run->form->placed[i].role != GX_FORM_PICTURE) continue;
+    int32_t n = 0;
+    const HWND* children = gxGetChildren(window, &n);
+    for (int32_t k = 0; k < n; ++k)
+      if (gxGetWindowId(children[k]) == run->form->dialog.controls[i].id) {
+        SetProp(children[k], u"GXFormPicture",
+                reinterpret_cast<intptr_t>(run->drawn->ContextOf(run->form->placed[i].item)));
+        InvalidateRect(children[k], nullptr, 0);
+      }
+  }
+  if (!t_modal.empty() && !t_modal.back()->title.empty()) SetWindowText(window, t_modal.back()->title.c_str());
+  // A procedure that places its own controls (and sizes its dialog) does so
+  // on the window too.
+  if (!t_modal.empty() && !t_modal.back()->rects.empty()) {
+    for (const auto& [control, at] : t_modal.back()->rects) {
+      const GXDLGTEMPLATE& t = run->form->dialog;
+      for (int32_t i = 0; i < t.count; ++i) {
+        const int32_t item = run->form->placed[i].item;
+        const bool its = run->form->placed[i].role != GX_FORM_LABEL && item >= 0 && item < run->count &&
+                         run->items[item].control == control;
+        if (!its && !(item < 0 && t.controls[i].id == control)) continue;
+        int32_t n = 0;
+        const HWND* children = gxGetChildren(window, &n);
+        for (int32_t k = 0; k < n; ++k)
+          if (gxGetWindowId(children[k]) == t.controls[i].id)
+            MoveWindow(children[k], at.left, at.top, at.right - at.left, at.bottom - at.top, 1);
+        break;
+      }
+    }
+    RECT size{};
+    if (gxGetDialogRect(HWND(), &size) && size.right > size.left && size.bottom > size.top) {
+      RECT at{};
+      GetWindowRect(window, &at);
+      MoveWindow(window, at.left, at.top, size.right - size.left, size.bottom - size.top, 1);
+    }
+  }
+  run->busy = false;
+}
+
+// The controls read back into the items; the procedure hears each item
+// whose value changed.
+void TakeAndTell(HWND window, UserRun* run) {
+  std::vector<int64_t> before(static_cast<size_t>(run->count));
+  std::vector<std::u16string> texts(static_cast<size_t>(run->count));
+  for (int32_t i = 0; i < run->count; ++i) {
+    before[static_cast<size_t>(i)] = run->items[i].value;
+    if (run->items[i].text) texts[static_cast<size_t>(i)] = run->items[i].text;
+  }
+  gxFormTakeItems(window, run->form, run->items, run->count);
+  for (int32_t i = 0; i < run->count && run->proc; ++i) {
+    const GXGENDIALOGSTR& it = run->items[i];
+    if (it.value == before[static_cast<size_t>(i)] && (!it.text || texts[static_cast<size_t>(i)] == it.text)) continue;
+    gxw::TraceLine("dialog " + std::to_string(run->id) + ": item " + std::to_string(i) + " changed by its user");
+    GXDLGNOTIFYSTR n{};
+    n.items = run->items;
+    n.count = run->count;
+    n.item = i;
+    n.control = it.control;
+    n.state = run->state;
+    run->proc(HWND(), GXDLG_ITEMCHANGED, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&n));
+    int32_t result = 0;
+    if (run->modal->Ended(&result)) {
+      End(window, run, result);
+      return;
+    }
+  }
+}
+
+LRESULT UserRunProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  auto* run = reinterpret_cast<UserRun*>(gxGetWindowData(window, GX_DWL_USER));
+  if (message == WM_INITDIALOG) {
+    gxSetWindowData(window, GX_DWL_USER, lParam);
+    return 0;
+  }
+  if (!run) return 0;
+  if (message == WM_CLOSE) {
+    End(window, run, 0);
+    return 1;
+  }
+  if (message != WM_COMMAND || run->busy) return 0;
+  const int32_t control = LOWORD(wParam);
+  const uint32_t code = HIWORD(wParam);
+  if (control == IDOK || control == IDCANCEL) {
+    if (code != BN_CLICKED) return 0;
+    if (control == IDOK) TakeAndTell(window, run);
+    if (!run->ended) End(window, run, control == IDOK ? 1 : 0);
+    return 1;
+  }
+  // Which control of the form it was.
+  int32_t role = 0;
+  for (int32_t i = 0; i < run->form->dialog.count; ++i)
+    if (run->form->dialog.controls[i].id == control) role = run->form->placed[i].role;
+  constexpr uint32_t kSelectionChanged = 1;  // LBN_SELCHANGE and CBN_SELCHANGE
+  if (role == GX_FORM_BUTTON && code == BN_CLICKED) {
+    // A button of the dialog: what was typed so far reaches the items
+    // first, then the procedure hears the press.
+    TakeAndTell(window, run);
+    if (run->ended || !run->proc) return 1;
+    gxw::TraceLine("dialog " + std::to_string(run->id) + ": press " + std::to_string(control) + " by its user");
+    constexpr uint32_t kPressed = 5;
+    run->proc(HWND(), WM_COMMAND, static_cast<WPARAM>(static_cast<uint16_t>(control) | (kPressed << 16)),
+              static_cast<LPARAM>(run->state));
+    AfterProcedure(window, run);
+    return 1;
+  }
+  if (role == GX_FORM_PICTURE && code == BN_CLICKED) {
+    // A click on an item the procedure draws: the procedure hears the
+    // point (as a scripted set of the item does).
+    int32_t item = -1;
+    for (int32_t i = 0; i < run->form->dialog.count; ++i)
+      if (run->form->dialog.controls[i].id == control) item = run->form->placed[i].item;
+    if (item < 0 || item >= run->count || !run->proc) return 1;
+    HWND picture;
+    picture.id = static_cast<uint32_t>(lParam);
+    const uint32_t point = static_cast<uint32_t>(GetProp(picture, u"GXFormPoint"));
+    GXDLGNOTIFYSTR n{};
+    n.items = run->items;
+    n.count = run->count;
+    n.item = item;
+    n.control = run->items[item].control;
+    n.state = run->state;
+    n.point = POINT{static_cast<int32_t>(point & 0xFFFF), static_cast<int32_t>(point >> 16)};
+    gxw::TraceLine("dialog " + std::to_string(run->id) + ": item " + std::to_string(item) + " clicked by its user at " +
+                   std::to_string(n.point.x) + "," + std::to_string(n.point.y));
+    run->proc(HWND(), GXDLG_POINTER, static_cast<WPARAM>(static_cast<uint32_t>(n.control)), reinterpret_cast<LPARAM>(&n));
+    AfterProcedure(window, run);
+    return 1;
+  }
+  if (((role == GX_FORM_VALUE || role == GX_FORM_RADIO) && code == BN_CLICKED) ||
+      (role == GX_FORM_VALUE && code == kSelectionChanged)) {
+    TakeAndTell(window, run);
+    if (!run->ended) AfterProcedure(window, run);
+    return 1;
+  }
+  return 0;
+}
+
+// Runs the dialog's window for its user; false when it has none (no
+// template to lay out, no window), and the dialog goes on as unanswered.
+bool RunForUser(HINSTANCE module, uint32_t id, HWND owner, UserRun* run, int32_t* result) {
+  run->form = gxLayoutDialogData(module, id);
+  if (!run->form) return false;
+  HWND window = gxCreateDialogIndirect(module, &run->form->dialog, HWND(), UserRunProc,
+                                       reinterpret_cast<LPARAM>(run), 0);
+  if (!window) {
+    gxFreeDialogForm(run->form);
+    run->form = nullptr;
+    return false;
+  }
+  AfterProcedure(window, run);
+  // Centred on the owner's top-level window (on the display without one).
+  HWND top = owner;
+  while (top && GetParent(top)) top = GetParent(top);
+  RECT over{}, at{};
+  GetWindowRect(window, &at);
+  if (!(top && gxGetScreenRect(top, &over))) gxGetDisplayRect(HWND(), nullptr, &over);
+  const int32_t w = at.right - at.left, h = at.bottom - at.top;
+  MoveWindow(window, std::max<int32_t>(over.left + (over.right - over.left - w) / 2, 0),
+             std::max<int32_t>(over.top + (over.bottom - over.top - h) / 2, 0), w, h, 0);
+  gxw::TraceLine("dialog " + std::to_string(id) + ": a window for its user");
+  if (!run->ended) gxRunModalDialog(window, owner);
+  if (IsWindow(window)) DestroyWindow(window);
+  gxFreeDialogForm(run->form);
+  run->form = nullptr;
+  // A loop that ended with nobody there (or for a quit request) is a cancel.
+  *result = run->ended ? run->result : 0;
+  gxw::TraceLine("dialog " + std::to_string(id) + " -> " + std::to_string(*result) + " (by its user)");
+  return true;
+}
+}  // namespace
+
 int32_t gxGenDialogBox(HINSTANCE module, uint32_t id, HWND owner, GXGENDLGPROC proc, GXGENDIALOGSTR* items,
                        int32_t count, intptr_t state) {
-  (void)module;
-  (void)owner;
   gxw::EnsureScriptFromEnv();
   ModalScope modal(id);
   int32_t ended = 0;
@@ -1026,6 +1247,20 @@ int32_t gxGenDialogBox(HINSTANCE module, uint32_t id, HWND owner, GXGENDLGPROC p
   if (RunPosted(proc, items, state, choices, drawn, modal, &ended)) return ended;
   Step step;
   if (!TakeStep("dialog", id, &step)) {
+    // On the desktop its user answers it in a window.
+    if (gxOnDisplay()) {
+      UserRun run;
+      run.id = id;
+      run.proc = proc;
+      run.items = items;
+      run.count = count;
+      run.state = state;
+      run.modal = &modal;
+      run.choices = &choices;
+      run.drawn = &drawn;
+      int32_t result = 0;
+      if (RunForUser(module, id, owner, &run, &result)) return result;
+    }
     // As a message box takes its default button, an unscripted dialog takes
     // its own: OK, with the values it was opened with.
     CountUnscripted();

@@ -37,9 +37,24 @@ struct DialogItem {
   int32_t textSize = 0;  // units of the text buffer, terminator included; 0 none
   std::u16string text;
   int line = 0;
+  // How the item shows in the dialog's window: its label, a place of its
+  // own in dialog units (width 0: placed by the layout), the caption of a
+  // group box it opens, and the layout hints (GXDLG_LOOK_*).
+  std::u16string label, group;
+  int32_t x = 0, y = 0, width = 0, height = 0;
+  uint32_t hints = 0;
 };
 
 constexpr uint16_t kOwnerDrawn = 64;
+constexpr uint16_t kDialogLook = 11;
+// Layout hints of an item by name (dlgres.h's GXDLG_LOOK_*).
+const std::pair<const char*, uint32_t> kItemHints[] = {
+    {"endgroup", 1}, {"column", 2}, {"skip", 4}, {"button", 8}, {"listbox", 16}, {"droplist", 32}, {"above", 64},
+    {"static", 128}, {"row", 256}};
+// A dialog's own buttons by name: OK and Cancel, OK alone, Close alone,
+// none (the items hold them), OK, Cancel and Help.
+const std::pair<const char*, uint32_t> kButtonSets[] = {
+    {"okcancel", 0}, {"ok", 1}, {"close", 2}, {"none", 3}, {"okcancelhelp", 4}};
 // Item kinds by name (the numbers of dlgres.h's GXDLG_KIND_* and of
 // dlgdraw.h's GXDLG_OWNERDRAWN).
 const std::pair<const char*, uint16_t> kItemKinds[] = {{"none", 0},   {"text", 1}, {"number", 2},      {"check", 3},
@@ -59,6 +74,9 @@ struct Entry {
   // its command (items) and its text (items and pop-ups, else empty).
   std::vector<std::pair<uint16_t, uint16_t>> records;
   std::vector<DialogItem> items;  // dialog: items 0 ... count - 1
+  std::u16string title;           // dialog: the window's title
+  uint32_t buttons = 0;           // dialog: its own buttons (kButtonSets)
+  int32_t width = 0, height = 0;  // dialog: a size of its own in dialog units
   std::string where;
 };
 
@@ -380,6 +398,32 @@ bool Parse(const Source& src, std::vector<Entry>* entries, std::string* error) {
         if (t.type != Token::Word) return fail(t.line, "expected an item field or 'end'");
         ++i;
         if (t.word == "end") break;
+        if (t.word == "title") {
+          if (i >= toks.size() || toks[i].type != Token::Text) return fail(t.line, "expected the dialog's title in quotes");
+          e.title = toks[i++].text;
+          continue;
+        }
+        if (t.word == "buttons") {
+          bool named = false;
+          for (const auto& [name, number] : kButtonSets)
+            if (i < toks.size() && toks[i].type == Token::Word && toks[i].word == name) {
+              e.buttons = number;
+              named = true;
+            }
+          if (!named) return fail(t.line, "expected okcancel, ok, close, none or okcancelhelp after 'buttons'");
+          ++i;
+          continue;
+        }
+        if (t.word == "form") {
+          int64_t w = 0, h = 0;
+          if (i + 1 >= toks.size() || toks[i].type != Token::Word || toks[i + 1].type != Token::Word ||
+              !ParseSigned(toks[i].word, 20, 680, &w) || !ParseSigned(toks[i + 1].word, 20, 430, &h))
+            return fail(t.line, "expected a width from 20 to 680 and a height from 20 to 430 after 'form'");
+          e.width = static_cast<int32_t>(w);
+          e.height = static_cast<int32_t>(h);
+          i += 2;
+          continue;
+        }
         if (t.word == "item") {
           uint32_t n = 0;
           if (i >= toks.size() || toks[i].type != Token::Word || !ParseNumber(toks[i].word, 0xFFFF, &n))
@@ -395,11 +439,37 @@ bool Parse(const Source& src, std::vector<Entry>* entries, std::string* error) {
           continue;
         }
         if (!item) return fail(t.line, "expected 'item' first");
+        bool hint = false;
+        for (const auto& [name, bit] : kItemHints)
+          if (t.word == name) {
+            item->hints |= bit;
+            hint = true;
+          }
+        if (hint) continue;
+        if (t.word == "at") {
+          int64_t v[4] = {};
+          for (int k = 0; k < 4; ++k) {
+            const int64_t low = k < 2 ? 0 : 1, high = k % 2 == 0 ? 680 : 430;
+            if (i >= toks.size() || toks[i].type != Token::Word || !ParseSigned(toks[i].word, low, high, &v[k]))
+              return fail(t.line, "expected x, y, width and height in dialog units after 'at'");
+            ++i;
+          }
+          item->x = static_cast<int32_t>(v[0]);
+          item->y = static_cast<int32_t>(v[1]);
+          item->width = static_cast<int32_t>(v[2]);
+          item->height = static_cast<int32_t>(v[3]);
+          continue;
+        }
         if (i >= toks.size()) return fail(t.line, "expected a value for '" + t.word + "'");
         const Token& v = toks[i++];
         if (t.word == "text") {
           if (v.type != Token::Text) return fail(t.line, "expected the item's text in quotes");
           item->text = v.text;
+          continue;
+        }
+        if (t.word == "label" || t.word == "group") {
+          if (v.type != Token::Text) return fail(t.line, "expected the item's " + t.word + " in quotes");
+          (t.word == "label" ? item->label : item->group) = v.text;
           continue;
         }
         if (v.type != Token::Word) return fail(t.line, "expected a number for '" + t.word + "'");
@@ -618,6 +688,20 @@ bool Compile(const std::vector<Source>& sources, const std::string& module, std:
           << ", r" << i << "_" << k << "},\n";
       }
       o << "};\n";
+      for (size_t k = 0; k < e.items.size(); ++k) {
+        o << "const char16_t rL" << i << "_" << k << "[] = " << Units(e.items[k].label) << ";\n";
+        o << "const char16_t rG" << i << "_" << k << "[] = " << Units(e.items[k].group) << ";\n";
+      }
+      o << "const GXRESITEMLOOK rL" << i << "[] = {\n";
+      for (size_t k = 0; k < e.items.size(); ++k) {
+        const DialogItem& it = e.items[k];
+        o << "  {rL" << i << "_" << k << ", rG" << i << "_" << k << ", " << it.x << ", " << it.y << ", " << it.width
+          << ", " << it.height << ", " << it.hints << "u},\n";
+      }
+      o << "};\n";
+      o << "const char16_t rT" << i << "[] = " << Units(e.title) << ";\n";
+      o << "const GXRESDIALOGLOOK rD" << i << " = {rT" << i << ", " << e.buttons << "u, " << e.width << ", "
+        << e.height << ", rL" << i << "};\n";
     } else if (e.kind == kMenu) {
       for (size_t k = 0; k < e.texts.size(); ++k)
         o << "const char16_t r" << i << "_" << k << "[] = " << Units(e.texts[k]) << ";\n";
@@ -646,10 +730,18 @@ bool Compile(const std::vector<Source>& sources, const std::string& module, std:
                                      : e.words.size();
     o << "  {" << e.kind << ", " << e.id << ", " << count << ", r" << i << "},\n";
   }
+  // Each dialog's look, under the dialog's id (its kind sorts after every
+  // other, so the table stays in order).
+  size_t looks = 0;
+  for (size_t i = 0; i < entries.size(); ++i)
+    if (entries[i].kind == kDialog) {
+      o << "  {" << kDialogLook << ", " << entries[i].id << ", " << entries[i].items.size() << ", &rD" << i << "},\n";
+      ++looks;
+    }
   if (entries.empty()) o << "  {0, 0, 0, nullptr},\n";
   o << "};\n}  // namespace\n\n"
     << "extern const GXRESTABLE gxres_" << module << ";\n"
-    << "const GXRESTABLE gxres_" << module << " = {\"" << module << "\", " << entries.size() << ", entries};\n";
+    << "const GXRESTABLE gxres_" << module << " = {\"" << module << "\", " << entries.size() + looks << ", entries};\n";
   *cpp = o.str();
   return true;
 }

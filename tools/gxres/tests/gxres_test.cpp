@@ -233,6 +233,27 @@ TEST(Gxres, DialogTemplatesKeepTheirItems) {
   EXPECT_NE(cpp.find("r1_5[] = {0xe9,0}"), std::string::npos);
 }
 
+// A dialog's look goes with it under its own kind: the title, its buttons,
+// a size of its own, and each item's label, group caption, place and hints.
+TEST(Gxres, DialogLooksKeepTitlesLabelsPlacesAndHints) {
+  std::string cpp, error;
+  ASSERT_TRUE(CompileTexts({"dialog 7\n"
+                            "  title \"Find\" buttons close form 200 90\n"
+                            "  item 0 control 10 kind check label \"&Whole\" group \"Options\"\n"
+                            "  item 1 control 11 kind text at 4 5 60 12 endgroup column\n"
+                            "end\n"
+                            "string 3 \"x\"\n"},
+                           &cpp, &error))
+      << error;
+  EXPECT_NE(cpp.find("{11, 7, 2, &rD1}"), std::string::npos) << cpp;
+  EXPECT_NE(cpp.find("{rL1_0, rG1_0, 0, 0, 0, 0, 0u}"), std::string::npos) << cpp;
+  EXPECT_NE(cpp.find("{rL1_1, rG1_1, 4, 5, 60, 12, 3u}"), std::string::npos) << cpp;
+  EXPECT_NE(cpp.find("rD1 = {rT1, 2u, 200, 90, rL1}"), std::string::npos) << cpp;
+  EXPECT_NE(cpp.find("rT1[] = {0x46,0x69,0x6e,0x64,0}"), std::string::npos) << cpp;
+  // Two entries of the sources and one look.
+  EXPECT_NE(cpp.find("{\"mod\", 3, entries}"), std::string::npos) << cpp;
+}
+
 TEST(Gxres, DamagedDialogTemplatesAreRefused) {
   struct Case {
     std::string text;
@@ -266,6 +287,13 @@ TEST(Gxres, DamagedDialogTemplatesAreRefused) {
       {"dialog 5\n  item 0 kind\n", "f0.gxr:2: expected a value for 'kind'"},
       {"words 41 { 1 }\ndialog 5\n  item 0 entries 41\nend\n", "f0.gxr:2: dialog 5 names list 41"},
       {"dialog 5\n  item 0\nend\ndialog 5\n  item 0\nend\n", "f0.gxr:4: duplicate id 5"},
+      {"dialog 5\n  title 3\n  item 0\nend\n", "f0.gxr:2: expected the dialog's title in quotes"},
+      {"dialog 5\n  buttons yes\n  item 0\nend\n", "f0.gxr:2: expected okcancel, ok, close"},
+      {"dialog 5\n  form 700 100\n  item 0\nend\n", "f0.gxr:2: expected a width from 20 to 680"},
+      {"dialog 5\n  item 0 label 3\nend\n", "f0.gxr:2: expected the item's label in quotes"},
+      {"dialog 5\n  item 0 at 1 2 3\nend\n", "f0.gxr:2: expected x, y, width and height"},
+      {"dialog 5\n  item 0 at 1 2 0 4\nend\n", "f0.gxr:2: expected x, y, width and height"},
+      {"dialog 5\n  item 0 at 1 431 4 4\nend\n", "f0.gxr:2: expected x, y, width and height"},
   };
   for (const Case& c : cases) {
     std::string cpp, error;

@@ -1,0 +1,189 @@
+// A data-driven dialog on the desktop that no script answers is a window
+// its user operates: it shows the items, takes typed text, clicks and keys,
+// tells the procedure what changed, and ends with OK, Cancel or the
+// procedure's own end; a scripted run of the same dialog stays windowless.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "../../../platform/gxwin/driver.h"
+#include "gxwin/controlpaint.h"
+#include "gxwin/dlgdraw.h"
+#include "gxwin/dlgform.h"
+#include "gxwin/gdi.h"
+#include "gxwin/gxres.h"
+#include "gxwin/gxtest.h"
+#include "gxwin/gxwin.h"
+#include "gxwin/keys.h"
+#include "gxwin/windialog.h"
+
+extern const GXRESTABLE gxres_dlgfixture;
+
+namespace {
+
+constexpr uint32_t kUserActs = 0x8001;  // to the owner: act as the user would
+constexpr uint32_t kKeyUp = 0x0101;
+
+struct Display : gxw::Driver {
+  bool HasDisplay() const override { return true; }
+};
+
+// What the user does once the dialog shows, one act a string: "type TEXT"
+// into the field that has the keyboard, "key N" a key to it, "space ID" a
+// space bar on a control.
+std::vector<std::string> g_acts;
+bool g_sawWindow = false;
+bool g_pictureShown = false;  // the item's area had the procedure's image
+std::vector<std::string> g_heard;
+int32_t g_endOn = -1;  // the item whose change makes the procedure end the dialog with 7
+
+HWND Child(HWND dialog, int32_t id) {
+  int32_t n = 0;
+  const HWND* children = gxGetChildren(dialog, &n);
+  for (int32_t i = 0; i < n; ++i)
+    if (gxGetWindowId(children[i]) == id) return children[i];
+  return HWND();
+}
+
+LRESULT OwnerProc(HWND w, uint32_t m, WPARAM wp, LPARAM lp) {
+  if (m != kUserActs) return DefWindowProc(w, m, wp, lp);
+  HWND focus = GetFocus();
+  HWND dialog = focus ? GetParent(focus) : HWND();
+  g_sawWindow = dialog && gxIsDialogWindow(dialog) && !GetParent(dialog);
+  if (!g_sawWindow) return 0;
+  for (const std::string& act : g_acts) {
+    if (act.rfind("type ", 0) == 0) {
+      for (char c : act.substr(5)) PostMessage(focus, WM_CHAR, static_cast<WPARAM>(c), 0);
+    } else if (act.rfind("key ", 0) == 0) {
+      const WPARAM key = static_cast<WPARAM>(std::stoi(act.substr(4)));
+      PostMessage(focus, WM_KEYDOWN, key, 0);
+      PostMessage(focus, kKeyUp, key, 0);
+    } else if (act.rfind("click ", 0) == 0) {
+      // "click ID X Y": the left button pressed and let go there.
+      int id = 0, x = 0, y = 0;
+      std::sscanf(act.c_str() + 6, "%d %d %d", &id, &x, &y);
+      HWND to = Child(dialog, id);
+      g_pictureShown = to && GetProp(to, u"GXFormPicture") != 0;
+      const LPARAM at = static_cast<LPARAM>((y << 16) | x);
+      PostMessage(to, WM_LBUTTONDOWN, 1, at);
+      PostMessage(to, WM_LBUTTONUP, 0, at);
+    } else if (act.rfind("space ", 0) == 0) {
+      HWND to = Child(dialog, std::stoi(act.substr(6)));
+      PostMessage(to, WM_KEYDOWN, 0x20, 0);
+      PostMessage(to, kKeyUp, 0x20, 0);
+    }
+  }
+  return 0;
+}
+
+LRESULT Procedure(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  if (message == GXDLG_POINTER) {
+    const auto* n = reinterpret_cast<const GXDLGNOTIFYSTR*>(lParam);
+    g_heard.push_back("pointer " + std::to_string(wParam) + " at " + std::to_string(n->point.x) + "," +
+                      std::to_string(n->point.y));
+  }
+  if (message == GXDLG_ITEMCHANGED) {
+    g_heard.push_back("changed " + std::to_string(wParam));
+    if (static_cast<int32_t>(wParam) == g_endOn) gxGenEndDialog(HWND(), 7);
+  }
+  return 0;
+}
+
+TEST(DialogUser, OnTheDesktopAnUnscriptedDataDrivenDialogIsAWindowItsUserOperates) {
+  HINSTANCE module = gxRegisterResources(&gxres_dlgfixture);
+  gxTestSetUIFace(GX_TEST_FACE);
+  gxSetScreenMetrics(96, 96, 1280, 1024);
+  GXWNDCLASS c{};
+  c.proc = OwnerProc;
+  c.className = u"DlgUserOwner";
+  gxRegisterClass(&c);
+  const RECT place{100, 100, 700, 600};
+  HWND owner = gxCreateWindow(u"DlgUserOwner", u"owner", WS_VISIBLE, &place, HWND(), 0, module, nullptr);
+  ASSERT_TRUE(owner);
+  Display display;
+  gxw::UseDriverForTests(&display);
+  const struct {
+    const char* what;
+    const char* step;  // null: no script step
+    std::vector<std::string> acts;
+    int32_t endOn;
+    int32_t result;
+    bool window;
+    std::u16string name;  // item 0 after the run
+    int64_t whole;        // item 2
+    std::vector<std::string> heard;
+  } cases[] = {
+      // The name field has the keyboard first; Enter presses OK.
+      {"typed, then Enter", nullptr, {"type Cover", "key 13"}, -1, 1, true, u"Cover", 1, {"changed 0"}},
+      {"a check turned over, then Escape", nullptr, {"space 12", "key 27"}, -1, 0, true, u"", 0, {"changed 2"}},
+      {"the procedure ends it", nullptr, {"space 12", "key 13"}, 2, 7, true, u"", 0, {"changed 2"}},
+      {"nobody there", nullptr, {}, -1, 0, true, u"", 1, {}},
+      {"scripted", "dialog 100: text 0 Disc; ok", {"type x"}, -1, 1, false, u"Disc", 1, {"changed 0"}},
+  };
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.what);
+    gxScriptClear();
+    if (t.step) {
+      ASSERT_TRUE(gxScriptAdd(t.step));
+    }
+    g_acts = t.acts;
+    g_sawWindow = false;
+    g_heard.clear();
+    g_endOn = t.endOn;
+    int32_t count = 0;
+    GXGENDIALOGSTR* items = gxLoadDialogData(module, 100, &count);
+    ASSERT_TRUE(items);
+    PostMessage(owner, kUserActs, 0, 0);
+    EXPECT_EQ(gxGenDialogBox(module, 100, owner, Procedure, items, count, 0), t.result);
+    EXPECT_EQ(g_sawWindow, t.window);
+    EXPECT_EQ(std::u16string(items[0].text), t.name);
+    EXPECT_EQ(items[2].value, t.whole);
+    EXPECT_EQ(g_heard, t.heard);
+    EXPECT_TRUE(IsWindowEnabled(owner));
+    gxFreeDialogData(items, count);
+    // What the scripted run left unread reaches nobody's dialog.
+    while (gxDispatch(HWND(), 3, 0, HWND())) {
+    }
+    g_sawWindow = false;
+  }
+  gxw::UseDriverForTests(nullptr);
+  gxScriptClear();
+  DestroyWindow(owner);
+  gxTestSetUIFace(nullptr);
+}
+
+// An item its procedure draws shows the procedure's image, and a click on
+// it reaches the procedure as the point in the item.
+TEST(DialogUser, AnItemItsProcedureDrawsShowsItsImageAndTakesClicks) {
+  HINSTANCE module = gxRegisterResources(&gxres_dlgfixture);
+  gxTestSetUIFace(GX_TEST_FACE);
+  GXWNDCLASS c{};
+  c.proc = OwnerProc;
+  c.className = u"DlgUserOwner";
+  gxRegisterClass(&c);
+  const RECT place{100, 100, 700, 600};
+  HWND owner = gxCreateWindow(u"DlgUserOwner", u"owner", WS_VISIBLE, &place, HWND(), 0, module, nullptr);
+  ASSERT_TRUE(owner);
+  Display display;
+  gxw::UseDriverForTests(&display);
+  gxScriptClear();
+  g_acts = {"click 20 5 6", "key 13"};
+  g_heard.clear();
+  g_endOn = -1;
+  g_pictureShown = false;
+  int32_t count = 0;
+  GXGENDIALOGSTR* items = gxLoadDialogData(module, 104, &count);
+  ASSERT_TRUE(items);
+  PostMessage(owner, kUserActs, 0, 0);
+  EXPECT_EQ(gxGenDialogBox(module, 104, owner, Procedure, items, count, 0), 1);
+  EXPECT_TRUE(g_pictureShown);
+  EXPECT_EQ(g_heard, (std::vector<std::string>{"pointer 20 at 5,6"}));
+  gxFreeDialogData(items, count);
+  gxw::UseDriverForTests(nullptr);
+  DestroyWindow(owner);
+  gxTestSetUIFace(nullptr);
+}
+
+}  // namespace
