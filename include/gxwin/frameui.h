@@ -123,6 +123,16 @@ GXAPI GXACCEL* mnGetAccel();
 // help part (GX_STATUS_HELP_PART) taking what its other parts leave, and
 // the MDI area ends above it.
 GXAPI void mnShowStatusStrip(HWND strip);
+// The user's switch of the status strip (Show Status Strip, on at start):
+// while it is off the current status strip stays hidden, its texts still
+// kept. Switching shows or hides the current strip; the caller has the
+// frame laid out again (GX_MSG_FRAME_LAYOUT).
+GXAPI void mnSwitchStatusStrip(int32_t on);
+GXAPI int32_t mnStatusStripSwitchedOn();
+// The user's switch of the control strips (Show Control Strip): the
+// designer shows its strips only while it is on. On at start.
+GXAPI void mnSwitchCtrlStrip(int32_t on);
+GXAPI int32_t mnCtrlStripSwitchedOn();
 // Places the shown status strip along the bottom of `area` (the frame's
 // client coordinates) and takes its height off the area's bottom; nothing
 // without one. mnSizeMDIRect does this before the control strips.
