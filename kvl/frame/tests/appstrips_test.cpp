@@ -16,6 +16,7 @@
 #include "gxwin/ctlstrip.h"
 #include "gxwin/frameui.h"
 #include "gxwin/gxres.h"
+#include "gxwin/icon.h"
 
 extern const GXRESTABLE gxres_kvl;
 
@@ -320,3 +321,26 @@ TEST_F(FrameStrips, TheNotificationPartShowsItsIconAndCallsItsHandler) {
 }
 
 }  // namespace
+
+// Every button of the strips (each square of a group its own command) has
+// its command's picture at 16 and 24 pixels and their double sizes, read
+// from the strips' own resources.
+TEST(FrameStripPictures, EveryButtonHasItsPictureAtEachSize) {
+  const HINSTANCE module = gxRegisterResources(&gxres_kvl);
+  int32_t buttons = 0;
+  for (int32_t strip : {1000, 1001, 1002, 1003, 1004, 1005, 1006}) {
+    const GXRESENTRY* e = gxFindResource(module, GXRES_WORDS, static_cast<uint32_t>(strip));
+    ASSERT_NE(e, nullptr) << strip;
+    const auto* w = static_cast<const uint16_t*>(e->data);
+    ASSERT_EQ(e->count, 2u + 4u * w[1]) << strip;
+    for (uint32_t i = 0; i < w[1]; ++i) {
+      const uint16_t* part = w + 2 + 4 * i;  // id, kind, width, height
+      const int32_t squares = part[1] == 2 ? part[2] / part[3] : part[1] == 1 ? 1 : 0;
+      for (int32_t k = 0; k < squares; ++k, ++buttons) {
+        const uint32_t command = part[0] + static_cast<uint32_t>(k);
+        for (int32_t size : {16, 24, 32, 48}) EXPECT_EQ(gxPictureSize(module, command, size), size) << command;
+      }
+    }
+  }
+  EXPECT_GT(buttons, 0) << "the strips hold buttons";
+}
