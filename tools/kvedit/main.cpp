@@ -37,7 +37,9 @@
 // part, the page field and the typing mode; "status none" while none is
 // shown); "strips-state" prints each control strip ("strip ID shown L T R
 // B" in the frame's client area, or "strip ID hidden") and the MDI area
-// ("strips mdi L T R B"). The dumps are printed, followed by
+// ("strips mdi L T R B"); "frame-png FILE" paints the frame (shown) as
+// the screen shows it into the PNG file FILE ("frame-png FILE" is
+// printed). The dumps are printed, followed by
 // the rectangle of every object of the frame's page ("object I TYPE x y w
 // h"). With IMAGE the frame's page is painted into that PNG file at 100
 // dpi after the script, as the screen shows it ("png IMAGE" is printed).
@@ -329,7 +331,7 @@ const kvcli::Tool kTool = {
     "text frame (0: the first) and runs the text and object commands of the file SCRIPT and its\n"
     "own lines (view-command N, key KEY [N], view-click, view-drag, view-right-click, popup-pick N,\n"
     "window ID: ACTIONS, view-state, menu-key K [alt] [ctrl] [shift], menu-click X Y, menu-state,\n"
-    "popup-keys K..., status-state, strips-state), printing its dumps and the rectangle of every object\n"
+    "popup-keys K..., status-state, strips-state, frame-png FILE), printing its dumps and the rectangle of every object\n"
     "of the frame's page.\n"
     "  --frame N    the text frame, counted over the pages in order from 0\n"
     "  --png IMAGE  paint the frame's page into that PNG file at 100 dpi after the script\n"
@@ -557,6 +559,33 @@ int main(int argc, char** argv) {
                         part.rect.right, part.rect.bottom);
           out += said + kvos::ToUtf8(part.text) + "\n";
         }
+      }
+      blockStart = lineNumber + 1;
+      continue;
+    }
+    if (line.rfind("frame-png ", 0) == 0) {
+      // The frame as the screen shows it, painted headless into a PNG file.
+      flush();
+      std::string file = line.substr(10);
+      while (!file.empty() && (file.back() == '\r' || file.back() == ' ')) file.pop_back();
+      RECT client{};
+      GetClientRect(mnhWndFrame, &client);
+      HDC dc = ok && !file.empty() ? gxGetDIBDC(client.right, client.bottom) : nullptr;
+      if (dc) {
+        // The frame a user sees is shown (kvedit's is made hidden).
+        ShowWindow(mnhWndFrame, SW_SHOW);
+        gxPump();
+        gxTestPaintInto(mnhWndFrame, dc);
+        if (!gxSaveDCToPng(dc, file.c_str())) dc = (gxDeleteDC(dc), nullptr);
+      }
+      if (ok && !dc) {
+        std::fprintf(stderr, "kvedit: %s: line %d: the frame could not be painted into \"%s\"\n", scriptFile.c_str(),
+                     lineNumber, file.c_str());
+        ok = 0;
+      }
+      if (dc) {
+        gxDeleteDC(dc);
+        out += "frame-png " + file + "\n";
       }
       blockStart = lineNumber + 1;
       continue;
