@@ -116,8 +116,8 @@ GXAPI void mnSetAccel(GXACCEL* accel);
 GXAPI GXACCEL* mnGetAccel();
 // The status strip the frame shows (null: none); it becomes the current
 // status strip (mnhCurStatusStrip) that status texts are sent to. A strip
-// that is not a window counts as none. A control strip given is shown and
-// the one shown before hidden; the caller has the frame laid out again
+// that is not a window counts as none. A control strip given is shown
+// (while the user's switch below is on) and the one shown before hidden; the caller has the frame laid out again
 // (GX_MSG_FRAME_LAYOUT), which places it: the strip
 // runs along the bottom of the frame's client area, the whole width, its
 // help part (GX_STATUS_HELP_PART) taking what its other parts leave, and

@@ -207,8 +207,9 @@ void HoverAt(HWND stripWindow, POINT at) {
 //
 // The strip draws its parts itself (theirs are not shown windows): the
 // face; a button flat until the mouse is on it (raised), sunken while
-// pressed or down (state 1, its inside lighter), greyed texts and no
-// hover while disabled; a group as its squares, the one down sunken; a
+// pressed or down (state 1, its inside lighter), with its command's
+// picture (gxwin/icon.h) on it; greyed texts and pictures and no hover
+// while disabled; a group as its squares, the one down sunken; a
 // list as a box with its text (an owner-drawn one asks its owner to draw
 // the selected entry first) and the drop button at its right.
 

@@ -12,6 +12,7 @@
 #include "frame/appentry.h"
 #include "doc/idleupdate.h"
 #include "frame/appframe.h"
+#include "frame/docservices.h"
 #include "gxwin/gxtest.h"
 #include "gxwin/ctlstrip.h"
 #include "gxwin/frameui.h"
@@ -281,6 +282,44 @@ TEST_F(FrameStrips, TheStatusStripGoesWithTheStrips) {
   appDestroyControlStrips();
   EXPECT_EQ(mnhCurStatusStrip, HWND()) << "gone with the strips";
   EXPECT_EQ(appStatusStrip(), HWND());
+}
+
+// The user's switches (Show Control Strip, Show Status Strip) hold against
+// the documents: switched off, a document coming forward shows neither its
+// control strips nor the status strip; switched on again, both show while a
+// document is active, and stay hidden while none is.
+TEST_F(FrameStrips, SwitchedOffStripsStayHiddenWhenADocumentComesForward) {
+  const HWND font = appControlStrip(0), status = appStatusStrip();
+  struct Step {
+    const char* what;
+    void (*act)();
+    bool strips, statusShown;
+  };
+  const Step steps[] = {
+      {"a document active, the frame laid out",
+       [] {
+         appShowControlStrips(1, 0);
+         RECT client{0, 0, 1400, 1000};
+         appThemeControlStrips(&client);
+       },
+       true, true},
+      {"control strips off", [] { appSwitchControlStrips(0); }, false, true},
+      {"status strip off", [] { appSwitchStatusStrip(0); }, false, false},
+      {"another document comes forward", [] { appShowControlStrips(0, 0); appShowControlStrips(1, 0); }, false, false},
+      {"control strips on", [] { appSwitchControlStrips(1); }, true, false},
+      {"status strip on", [] { appSwitchStatusStrip(1); }, true, true},
+      {"the start page comes forward", [] { appShowControlStrips(0, 0); }, false, false},
+      {"switched off and on meanwhile", [] { appSwitchControlStrips(0); appSwitchControlStrips(1); }, false, false},
+      {"a document again", [] { appShowControlStrips(1, 0); }, true, true},
+  };
+  for (const Step& step : steps) {
+    step.act();
+    EXPECT_EQ(gxIsCtlStripShown(font) != 0, step.strips) << step.what;
+    EXPECT_EQ(app::ControlStripsHidden() == 0, step.strips) << step.what;
+    EXPECT_EQ(gxIsCtlStripShown(status) != 0, step.statusShown) << step.what;
+  }
+  gxPump();
+  EXPECT_GT(g_relayouts, 0) << "the frame is laid out again as strips come and go";
 }
 
 // The strips coming back ask for the idle update of strips and menus:
