@@ -65,19 +65,21 @@ function(kv_glob_library name type)
   endif()
 endfunction()
 
-# kv_add_resources(<target> <dir> [NAME <module>])
+# kv_add_resources(<target> <dir> [NAME <module>] [MADE <files>])
 # Compiles the resource texts of a deliverable (every .gxr file in <dir>,
-# <dir>/res and <dir>/*/res) with tools/gxres into one table
+# <dir>/res and <dir>/*/res, and the made ones of MADE, which the build
+# draws) with tools/gxres into one table
 # `const GXRESTABLE gxres_<module>` (module defaults to the target's name)
 # and adds it to the target. The deliverable registers the table at start
 # with gxRegisterResources.
 function(kv_add_resources target dir)
-  cmake_parse_arguments(KR "" "NAME" "" ${ARGN})
+  cmake_parse_arguments(KR "" "NAME" "MADE" ${ARGN})
   if(NOT KR_NAME)
     set(KR_NAME ${target})
   endif()
   file(GLOB gxr_files CONFIGURE_DEPENDS ${dir}/*.gxr ${dir}/res/*.gxr ${dir}/*/res/*.gxr)
   list(SORT gxr_files)
+  list(APPEND gxr_files ${KR_MADE})
   set(out ${CMAKE_CURRENT_BINARY_DIR}/gxres_${KR_NAME}.cpp)
   add_custom_command(OUTPUT ${out}
     COMMAND $<TARGET_FILE:gxres> ${KR_NAME} ${out} ${gxr_files}

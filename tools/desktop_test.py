@@ -722,6 +722,45 @@ manager.wait()
 bus.kill()
 bus.wait()
 
+# The strips on the screen are the contact sheet of the frame that the
+# test command makes headless (docs/content/strips.png, StripSheetJourney):
+# kvedit opens the same sample and says where each strip lies; the strips
+# that draw no text show on the screen pixel for pixel as the sheet keeps
+# them, their buttons' pictures included.
+proc, doc, env = start("stripsheet")
+window, size = frame_window(proc)
+if check(window is not None, "the frame shows for the strips' contact sheet"):
+    settled_paint(proc, env)  # nothing left to paint
+    sheet_dir = os.path.join(WORK, "stripsheet-headless")
+    os.makedirs(sheet_dir, exist_ok=True)
+    shutil.copyfile(os.path.join(ROOT, "samples", "summer.kvd"), os.path.join(sheet_dir, "summer.kvd"))
+    with open(os.path.join(sheet_dir, "script.txt"), "w") as f:
+        f.write("strips-state\n")
+    headless = dict(env, GX_HEADLESS="1")
+    said = subprocess.run([os.path.join(BIN, "kvedit"), "summer.kvd", "script.txt"], cwd=sheet_dir, env=headless,
+                          capture_output=True, text=True, timeout=120)
+    places = {}
+    for line in said.stdout.splitlines():
+        words = line.split()
+        if len(words) == 7 and words[0] == "strip" and words[2] == "shown":
+            places[int(words[1])] = tuple(int(w) for w in words[3:7])
+    if check(said.returncode == 0 and len(places) == 7, "the test command says where the seven strips lie",
+             said.stderr[-400:]):
+        kept = xwdimage.read_png(os.path.join(ROOT, "docs", "content", "strips.png"))
+        shot = screenshot(window, "stripsheet")
+        # The object strip's boxes follow the selection, which the test
+        # command sets otherwise (the caret in a text frame): it is left out.
+        for strip in (1002, 1003, 1004, 1005, 1006):
+            left, top, right, bottom = places[strip]
+            count, first = xwdimage.differences(xwdimage.crop(shot, left, top, right - left, bottom - top),
+                                                xwdimage.crop(kept, left, top, right - left, bottom - top))
+            check(count == 0, "strip %d on the screen is the contact sheet's" % strip,
+                  "%d pixels differ, first %r" % (count, first))
+    ask_to_close(int(window))
+    wait_exit(proc, 60)
+else:
+    proc.kill()
+
 # The frame stands where the settings keep it. The display going away
 # mid-session ends the designer at once, saying so, and leaves the document
 # as it was.

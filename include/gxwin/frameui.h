@@ -116,13 +116,23 @@ GXAPI void mnSetAccel(GXACCEL* accel);
 GXAPI GXACCEL* mnGetAccel();
 // The status strip the frame shows (null: none); it becomes the current
 // status strip (mnhCurStatusStrip) that status texts are sent to. A strip
-// that is not a window counts as none. A control strip given is shown and
-// the one shown before hidden; the caller has the frame laid out again
+// that is not a window counts as none. A control strip given is shown
+// (while the user's switch below is on) and the one shown before hidden; the caller has the frame laid out again
 // (GX_MSG_FRAME_LAYOUT), which places it: the strip
 // runs along the bottom of the frame's client area, the whole width, its
 // help part (GX_STATUS_HELP_PART) taking what its other parts leave, and
 // the MDI area ends above it.
 GXAPI void mnShowStatusStrip(HWND strip);
+// The user's switch of the status strip (Show Status Strip, on at start):
+// while it is off the current status strip stays hidden, its texts still
+// kept. Switching shows or hides the current strip; the caller has the
+// frame laid out again (GX_MSG_FRAME_LAYOUT).
+GXAPI void mnSwitchStatusStrip(int32_t on);
+GXAPI int32_t mnStatusStripSwitchedOn();
+// The user's switch of the control strips (Show Control Strip): the
+// designer shows its strips only while it is on. On at start.
+GXAPI void mnSwitchCtrlStrip(int32_t on);
+GXAPI int32_t mnCtrlStripSwitchedOn();
 // Places the shown status strip along the bottom of `area` (the frame's
 // client coordinates) and takes its height off the area's bottom; nothing
 // without one. mnSizeMDIRect does this before the control strips.

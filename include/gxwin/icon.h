@@ -30,3 +30,23 @@ GXAPI BOOL gxGetIconSize(HICON icon, int32_t* width, int32_t* height);
 GXAPI BOOL gxDrawIcon(HDC dc, int32_t x, int32_t y, HICON icon);
 // The resource id an icon was loaded from; 0 for null.
 GXAPI uint32_t gxIconId(HICON icon);
+
+// Pictures: colour icons compiled from a "picture" entry of a .gxr file
+// (tools/gxres), each holding one image per size (the strips' and menus'
+// command icons: 16 and 24 pixels and their double sizes). An image is its
+// width and height (1 to 64), its palette (1 to 16 colours as 0xAARR and
+// 0xGGBB words) and its rows, a word per four pixels, four bits a pixel
+// from the high bits naming a palette colour.
+enum : uint16_t { GXRES_PICTURE = 11 };
+// How a picture is drawn: as it is, or greyed (a disabled command: each
+// colour turned to a light grey of its brightness, half transparent).
+enum : uint32_t { GX_PICTURE_NORMAL = 0, GX_PICTURE_GREYED = 1 };
+// The side of the image of picture `id` of a module (null: the current
+// one) that serves `size`: the largest image not larger than size, else the
+// smallest; 0 when the module has no such picture or its words do not make
+// one.
+GXAPI int32_t gxPictureSize(HINSTANCE module, uint32_t id, int32_t size);
+// Draws that image with its top left corner at (x, y), one image pixel a
+// logical unit, its transparent pixels letting what lies under it show.
+// FALSE when there is no such picture.
+GXAPI BOOL gxDrawPicture(HDC dc, int32_t x, int32_t y, HINSTANCE module, uint32_t id, int32_t size, uint32_t how);

@@ -24,6 +24,7 @@
 #include "designs/bgfolders.h"
 #include "designs/designs.h"
 #include "designs/propchange.h"
+#include "gxwin/frameui.h"
 #include "gxwin/userfolder.h"
 
 STARTUPFILESTR appStartupFile;
@@ -491,6 +492,8 @@ void appApplyPrintFlags() {
 void appLoadSettings() {
   char path[GX_MAX_PATH * 3];
   if (!gxCfgFilePath(path, sizeof path)) gxCfgOpen(appSettingsKey);
+  // The control strips start switched on.
+  mnSwitchCtrlStrip(1);
   APPOPTIONS& o = appOptions;
   o = APPOPTIONS{};
   o.warnPref = gxGetCfgInt(appSettingsKey, GXMAKEINTRESOURCE(kWarnPref), 1);

@@ -299,6 +299,13 @@ typedef SIZE (*APPSTRIPMEASUREPROC)(int32_t slot, const RECT& inner, const SIZE&
 int32_t appLayoutControlStrips(const APPSTRIPMEASURE* strips, const bool* present, int32_t separator, RECT* rect,
                                APPSTRIPLAYOUT* out, APPSTRIPMEASUREPROC remeasure);
 void appShowControlStrips(int32_t show, int32_t leaveStripsAlone);
+// Show Control Strip (349) and Show Status Strip (350): the user's switches
+// of the seven control strips and of the status strip. While a switch is
+// off its strips stay hidden whatever document is active; switching lays
+// the frame out again.
+enum : uint32_t { APP_CMD_SHOW_CONTROL_STRIP = 349, APP_CMD_SHOW_STATUS_STRIP = 350 };
+void appSwitchControlStrips(int32_t on);
+void appSwitchStatusStrip(int32_t on);
 // The strip of a slot (0 font, 1 object, 2 utilities, 3 zoom, 4 tool, 5
 // align, 6 notification); null while it is not made.
 HWND appControlStrip(int32_t slot);
@@ -321,8 +328,8 @@ int32_t appStripNotifierIcon();
 // The print notifier shown as the jobs handed to the print manager stand
 // (printing, a job waiting for the user, or none), with its click.
 void appShowPrintNotifier();
-// appControlStripsHidden (doc/services.h): whether the strips are switched
-// off.
+// appControlStripsHidden (doc/services.h): whether the strips are hidden
+// (by the documents or switched off).
 // The top of the strip area and the bottom of the top strip row, as the
 // last layout of the strips set them (the frame's client background
 // themes that band).

@@ -14,6 +14,7 @@
 #include "doc/frameservices.h"
 #include "doc/idleupdate.h"
 #include "gxmemman/path.h"
+#include "gxwin/ctlstrip.h"
 #include "gxwin/frameui.h"
 #include "gxwin/menustate.h"
 #include "gxwin/shellsvc.h"
@@ -174,6 +175,12 @@ bool GlobalCommand(HWND frame, uint32_t command, uint32_t code, LRESULT* result)
       return true;
     case kCmdNothing:
       return true;
+    case APP_CMD_SHOW_CONTROL_STRIP:
+      appSwitchControlStrips(!mnCtrlStripSwitchedOn());
+      return true;
+    case APP_CMD_SHOW_STATUS_STRIP:
+      appSwitchStatusStrip(!mnStatusStripSwitchedOn());
+      return true;
     case kCmdMappedFile:
       OpenMappedFile(frame);
       return true;
@@ -319,6 +326,16 @@ int32_t appPrepareMenuItem(GXMENUOBJ* menu, uint32_t command, int32_t position) 
       return 1;
     case kCmdPopupHelp:
       CheckMenuItem(menu, at, byCommand | (gxPopupIsEnabled() ? MF_CHECKED : MF_UNCHECKED));
+      return 1;
+    case APP_CMD_SHOW_CONTROL_STRIP:
+      CheckMenuItem(menu, at,
+                    byCommand | (IsWindow(appControlStrip(0)) && gxIsCtlStripShown(appControlStrip(0)) ? MF_CHECKED
+                                                                                                         : MF_UNCHECKED));
+      return 1;
+    case APP_CMD_SHOW_STATUS_STRIP:
+      CheckMenuItem(menu, at,
+                    byCommand | (IsWindow(mnhCurStatusStrip) && gxIsCtlStripShown(mnhCurStatusStrip) ? MF_CHECKED
+                                                                                                     : MF_UNCHECKED));
       return 1;
     case kCmdWizard:
     case kCmdPrinterSetup:

@@ -27,7 +27,11 @@ const StripSlot kSlots[APP_STRIPS] = {
 
 HWND g_strips[APP_STRIPS];
 HWND g_status;
-bool g_hidden = false;
+bool g_hidden = false;  // hidden for the start page or a minimised document
+
+// Whether the strips stay off: hidden as the documents ask, or switched off
+// by the user (Show Control Strip).
+bool StripsOff() { return g_hidden || !mnCtrlStripSwitchedOn(); }
 int32_t g_stripTop = 0, g_topRowBottom = 0;
 
 int32_t Height(const SIZE& s) { return s.cy; }
@@ -218,7 +222,7 @@ RECT* appThemeControlStrips(RECT* rect) {
     present[i] = IsWindow(g_strips[i]) != 0;
     all = all && present[i];
   }
-  if (!all || g_hidden) return rect;
+  if (!all || StripsOff()) return rect;
   // The transparency boxes' drop-downs take the theme's size now that the
   // strips have their theme.
   txtSetupAlphaDropdown(g_strips[0], 21065);
@@ -243,7 +247,7 @@ RECT* appThemeControlStrips(RECT* rect) {
     gxPositionCtlStrip(g_strips[i], lay.place[i].left, lay.place[i].top, lay.place[i].right - lay.place[i].left,
                        lay.place[i].bottom - lay.place[i].top);
   for (int32_t item : {4046, 4047, 4048}) gxSendCtlStrip(g_strips[4], item, GXCTL_POPUPARROW, 0, 1);
-  for (HWND strip : g_strips) gxShowCtlStrip(strip, g_hidden ? 0 : 1);
+  for (HWND strip : g_strips) gxShowCtlStrip(strip, StripsOff() ? 0 : 1);
   return rect;
 }
 
@@ -258,17 +262,34 @@ void appShowControlStrips(int32_t show, int32_t leaveStripsAlone) {
     if (statusChanged && mnhWndFrame) PostMessage(mnhWndFrame, 1132, 0, 0);
     return;
   }
-  if (!leaveStripsAlone)
-    for (HWND strip : g_strips)
-      if (IsWindow(strip)) gxShowCtlStrip(strip, hide ? 0 : 1);
+  const bool offBefore = StripsOff();
   g_hidden = hide;
+  if (!leaveStripsAlone && offBefore != StripsOff())
+    for (HWND strip : g_strips)
+      if (IsWindow(strip)) gxShowCtlStrip(strip, StripsOff() ? 0 : 1);
   if (mnhWndFrame) PostMessage(mnhWndFrame, 1132, 0, 0);
   // Nothing went to the strips while they were hidden: they are filled
   // from the selection as it is now on the next idle turn.
-  if (!hide) winScheduleIdleUpdate();
+  if (offBefore && !StripsOff()) winScheduleIdleUpdate();
 }
 
-int32_t app::ControlStripsHidden() { return g_hidden ? 1 : 0; }
+void appSwitchControlStrips(int32_t on) {
+  const bool offBefore = StripsOff();
+  mnSwitchCtrlStrip(on);
+  if (offBefore == StripsOff()) return;
+  for (HWND strip : g_strips)
+    if (IsWindow(strip)) gxShowCtlStrip(strip, StripsOff() ? 0 : 1);
+  if (mnhWndFrame) PostMessage(mnhWndFrame, 1132, 0, 0);
+  if (!StripsOff()) winScheduleIdleUpdate();
+}
+
+void appSwitchStatusStrip(int32_t on) {
+  if ((on != 0) == (mnStatusStripSwitchedOn() != 0)) return;
+  mnSwitchStatusStrip(on);
+  if (mnhWndFrame) PostMessage(mnhWndFrame, 1132, 0, 0);
+}
+
+int32_t app::ControlStripsHidden() { return StripsOff() ? 1 : 0; }
 
 namespace {
 struct Notifier {

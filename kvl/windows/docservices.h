@@ -15,6 +15,9 @@ PAGESTR* GetPageRecord(DOCUMENTSTR* document, int32_t page, int32_t mode);
 // value are kept as the last shown.
 void SetPageStatus(DOCUMENTSTR* document, int32_t page, int32_t value, int32_t update);
 void LastPageStatus(int32_t* page, int32_t* value);
+// The page field given the document's page again (the one last announced
+// for it, else page 1): the strip the frame shows now may not have had it.
+void ShowPageStatusOf(DOCUMENTSTR* document);
 void IdleProc();
 void ScheduleIdleUpdate();
 int32_t SetStatusText(const char16_t* text);

@@ -354,12 +354,15 @@ intptr_t winStripColorCommand(VIEWSTR* view, uint32_t id) {
 void winStripPopupMenu(HWND designView, HWND strip, int32_t item, int32_t n) {
   RECT part{};
   if (!gxSendCtlStrip(strip, item, GXCTL_GETRECT, 0, reinterpret_cast<LPARAM>(&part))) return;
-  // The item's corner on the screen.
-  POINT at{part.left, part.top};
+  // The item on the screen: the menu opens at its corner and keeps clear
+  // of it.
+  POINT at{part.left, part.top}, end{part.right, part.bottom};
   ClientToScreen(strip, &at);
-  GXMENUOBJ* set = appPopupSet(kStripPopups);
+  ClientToScreen(strip, &end);
+  const RECT exclude{at.x, at.y, end.x, end.y};
+  gxPopupHide();
   const uint32_t chosen =
-      gxPopupMenu(set ? GetSubMenu(set, n) : nullptr, at.x, at.y, mnhWndFrame, kPopupFlags);
+      gxPopupMenuExt(mnhWndFrame, at.x, at.y, &exclude, appPopupSet(kStripPopups), kPopupFlags, n);
   gxSendCtlStrip(strip, item, GXCTL_RELEASE, 0, 0);
   if (chosen && designView) PostMessage(designView, WM_COMMAND, chosen, 0);
 }

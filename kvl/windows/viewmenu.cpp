@@ -12,7 +12,9 @@
 #include "doc/objects.h"
 #include "doc/objtypes.h"
 #include "doc/textstore.h"
+#include "doc/services.h"
 #include "doc/view.h"
+#include "gxwin/ctlstrip.h"
 #include "gxwin/frameui.h"
 #include "gxwin/gxwin.h"
 #include "gxwin/menustate.h"
@@ -208,8 +210,11 @@ void BaseFacts(const MENUSTATESTR* s, MENUFACTSSTR* f) {
   f->findMode = txtLastFindMode();
   f->mail = gxMailEnabled() != 0;
   f->speedTools = IsWindow(mnGetQuikWnd()) != 0;
-  f->controlStrip = IsWindow(mnGetCtrlStrip()) != 0;
-  f->statusStrip = IsWindow(mnhCurStatusStrip) != 0;
+  // The control strips are shown when the font strip (the one holding the
+  // Bold button) is.
+  const HWND fontStrip = gxEnumCtlStripsForItem(21033, HWND());
+  f->controlStrip = IsWindow(fontStrip) && gxIsCtlStripShown(fontStrip) && !appControlStripsHidden();
+  f->statusStrip = IsWindow(mnhCurStatusStrip) && gxIsCtlStripShown(mnhCurStatusStrip);
   // The designer's own clipboard: objects and cells as it holds them; its
   // text while the system clipboard still names it (text of another
   // program copied since is what a paste takes then).

@@ -32,6 +32,7 @@ KeptText& Kept() {
 // The page the status strip's page field shows and its value.
 struct PageShown {
   int32_t page = 0, value = 0;
+  const DOCUMENTSTR* document = nullptr;  // whose page it is
 };
 PageShown g_pageShown;
 
@@ -50,6 +51,16 @@ void win::SetPageStatus(DOCUMENTSTR* document, int32_t page, int32_t value, int3
   }
   g_pageShown.page = page;
   g_pageShown.value = value;
+  g_pageShown.document = document;
+}
+
+void win::ShowPageStatusOf(DOCUMENTSTR* document) {
+  if (!document) return;
+  // The page last announced for this document, else its first.
+  const bool kept = g_pageShown.document == document && g_pageShown.page > 0 &&
+                    (document->pageCount <= 0 || g_pageShown.page <= document->pageCount);
+  const int32_t page = kept ? g_pageShown.page : 1;
+  win::SetPageStatus(document, page, kept ? g_pageShown.value : page, 0);
 }
 
 void win::LastPageStatus(int32_t* page, int32_t* value) {

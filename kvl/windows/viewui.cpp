@@ -5,6 +5,8 @@
 #include "doc/document.h"
 #include "doc/services.h"
 #include "doc/view.h"
+#include "windows/docservices.h"
+#include "windows/viewidle.h"
 #include "gxwin/frameui.h"
 #include "gxwin/gxwin.h"
 
@@ -38,6 +40,10 @@ void winActivateViewUI(DOCUMENTSTR* d, VIEWSTR* view, int32_t minimised) {
   }
   mnSetAccel(d->accelerators);
   appShowControlStrips(SW_SHOWNORMAL, (d->state & DOCS_BUSY) ? 1 : 0);
+  // The status strip now shown takes this document's page and the typing
+  // mode: what was sent before it showed went to no strip.
+  win::ShowPageStatusOf(d);
+  winUpdateInsOvr(view, 1);
   mnSetMenu(d->documentMenu, d->windowMenu, 0);
   winRetargetModelessDialogs(d, view);
 }

@@ -207,8 +207,9 @@ void HoverAt(HWND stripWindow, POINT at) {
 //
 // The strip draws its parts itself (theirs are not shown windows): the
 // face; a button flat until the mouse is on it (raised), sunken while
-// pressed or down (state 1, its inside lighter), greyed texts and no
-// hover while disabled; a group as its squares, the one down sunken; a
+// pressed or down (state 1, its inside lighter), with its command's
+// picture (gxwin/icon.h) on it; greyed texts and pictures and no hover
+// while disabled; a group as its squares, the one down sunken; a
 // list as a box with its text (an owner-drawn one asks its owner to draw
 // the selected entry first) and the drop button at its right.
 
@@ -242,15 +243,44 @@ void Edge(HDC dc, const RECT& r, bool raised) {
   FillPart(dc, RECT{r.right - 1, r.top, r.right, r.bottom}, dark);
 }
 
-// A square button (a button, or one square of a group).
-void PaintButton(HDC dc, const RECT& r, bool enabled, bool hot, bool pressed, bool down) {
-  if (!enabled) return;
-  if (pressed || down) {
-    if (down && !pressed) FillPart(dc, RECT{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}, GX_COLOR_WINDOW);
-    Edge(dc, r, false);
-  } else if (hot) {
-    Edge(dc, r, true);
+// The icon size a button of that side shows: 16 and 24 pixels and their
+// double sizes, the largest that leaves 3 pixels of face around it.
+int32_t IconSizeFor(int32_t side) {
+  for (int32_t size : {48, 32, 24, 16})
+    if (size <= side - 6) return size;
+  return 16;
+}
+
+// A square button (a button, or one square of a group) with the picture of
+// its command (the override of the part's id when one is set) centred on
+// it: greyed while disabled, one pixel down and right while pressed or
+// down.
+void PaintButton(HDC dc, const RECT& r, int32_t command, bool enabled, bool hot, bool pressed, bool down) {
+  if (enabled) {
+    if (pressed || down) {
+      if (down && !pressed) FillPart(dc, RECT{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}, GX_COLOR_WINDOW);
+      Edge(dc, r, false);
+    } else if (hot) {
+      Edge(dc, r, true);
+    }
   }
+  const int32_t override = gxCtlStripPartOverride(command);
+  const uint32_t id = static_cast<uint32_t>(
+      override >= 0 && gxPictureSize(nullptr, static_cast<uint32_t>(override), 16) ? override : command);
+  const int32_t side = std::min(r.right - r.left, r.bottom - r.top);
+  const int32_t size = gxPictureSize(nullptr, id, IconSizeFor(side));
+  if (command <= 0 || size <= 0) return;
+  const int32_t shift = enabled && (pressed || down) ? 1 : 0;
+  gxDrawPicture(dc, r.left + (r.right - r.left - size) / 2 + shift, r.top + (r.bottom - r.top - size) / 2 + shift,
+                nullptr, id, size, enabled ? GX_PICTURE_NORMAL : GX_PICTURE_GREYED);
+}
+
+// A button that opens a pop-up menu: a small arrow in its bottom right
+// corner.
+void PaintPopupArrow(HDC dc, const RECT& r, bool enabled) {
+  const int32_t ink = enabled ? GX_COLOR_WINDOWTEXT : GX_COLOR_GRAYTEXT;
+  for (int32_t k = 0; k < 3; ++k)
+    FillPart(dc, RECT{r.right - 3 - k, r.bottom - 3 - k, r.right - 2, r.bottom - 2 - k}, ink);
 }
 
 // A part's text in the strips' face, from x, centred in the rectangle's
@@ -323,12 +353,14 @@ void PaintStrip(HWND window) {
     const bool hot = mine && g_mouse.hot == p.id;
     const bool pressed = mine && g_mouse.pressed == p.id;
     if (p.kind == GXCTL_BUTTON) {
-      PaintButton(dc, p.rect, p.enabled, hot, pressed && hot, p.state == 1);
+      PaintButton(dc, p.rect, p.id, p.enabled, hot, pressed && hot, p.state == 1);
+      if (p.arrow[1]) PaintPopupArrow(dc, p.rect, p.enabled);
     } else if (p.kind == GXCTL_GROUP) {
       const int32_t n = GroupButtons(p), side = p.height;
       for (int32_t i = 1; i <= n; ++i) {
         const RECT square{p.rect.left + (i - 1) * side, p.rect.top, p.rect.left + i * side, p.rect.bottom};
-        PaintButton(dc, square, p.enabled, hot, pressed && hot && g_mouse.pressedIndex == i, p.state == i);
+        PaintButton(dc, square, p.id + i - 1, p.enabled, hot, pressed && hot && g_mouse.pressedIndex == i,
+                    p.state == i);
       }
     } else if (p.kind == GXCTL_STATUS) {
       PaintStatus(dc, p);

@@ -128,14 +128,29 @@ void gxDialogAllowThemes(int32_t allow) { g_dialogThemes = allow != 0; }
 int32_t gxDialogThemesAllowed() { return g_dialogThemes ? 1 : 0; }
 
 
+namespace {
+bool g_statusStripOn = true, g_ctrlStripOn = true;
+}  // namespace
+
 void mnShowStatusStrip(HWND strip) {
   const HWND previous = IsWindow(mnhCurStatusStrip) ? mnhCurStatusStrip : HWND();
   mnhCurStatusStrip = IsWindow(strip) ? strip : HWND();
   const bool shownBefore = gxGetCtlStripID(mnhCurStatusStrip) >= 0 && gxIsCtlStripShown(mnhCurStatusStrip);
-  if (previous == mnhCurStatusStrip && (!mnhCurStatusStrip || shownBefore)) return;
+  if (previous == mnhCurStatusStrip && (!mnhCurStatusStrip || shownBefore == g_statusStripOn)) return;
   if (previous && previous != mnhCurStatusStrip) gxShowCtlStrip(previous, 0);
-  if (mnhCurStatusStrip) gxShowCtlStrip(mnhCurStatusStrip, 1);
+  if (mnhCurStatusStrip) gxShowCtlStrip(mnhCurStatusStrip, g_statusStripOn ? 1 : 0);
 }
+
+void mnSwitchStatusStrip(int32_t on) {
+  g_statusStripOn = on != 0;
+  if (IsWindow(mnhCurStatusStrip)) gxShowCtlStrip(mnhCurStatusStrip, g_statusStripOn ? 1 : 0);
+}
+
+int32_t mnStatusStripSwitchedOn() { return g_statusStripOn ? 1 : 0; }
+
+void mnSwitchCtrlStrip(int32_t on) { g_ctrlStripOn = on != 0; }
+
+int32_t mnCtrlStripSwitchedOn() { return g_ctrlStripOn ? 1 : 0; }
 
 void mnPlaceStatusStrip(RECT* area) {
   const HWND strip = mnhCurStatusStrip;

@@ -13,6 +13,7 @@
 // its owner sets its state and hears its selections, and the call runs a
 // loop of its own until a command is chosen or the menu is closed.
 #include "gxwin/menubar.h"
+#include "gxwin/icon.h"
 
 #include <algorithm>
 #include <string>
@@ -37,6 +38,7 @@ constexpr int32_t kBarPad = 7;       // each side of a bar item's text
 constexpr int32_t kRowHeight = 20;   // a drop-down's command row
 constexpr int32_t kSepHeight = 7;    // a drop-down's separator row
 constexpr int32_t kMarkColumn = 22;  // the check mark's column
+constexpr int32_t kMenuIcon = 16;    // the side of a command's picture there
 constexpr int32_t kArrowColumn = 18; // the sub-menu arrow's column
 constexpr int32_t kAccelGap = 24;    // between an item's text and its keys
 constexpr int32_t kBorder = 2;       // a drop-down's frame and margin
@@ -322,7 +324,23 @@ void PaintDrop(HWND window) {
           item.disabled ? GX_COLOR_GRAYTEXT : selected ? GX_COLOR_HIGHLIGHTTEXT : GX_COLOR_WINDOWTEXT;
       const int32_t top = row.top + std::max<int32_t>((kRowHeight - tm.height) / 2, 0);
       const Label l = Parse(item.text);
-      if (item.checked) DrawCheck(dc, row, colour);
+      // An item whose command has a picture shows it in the mark column,
+      // greyed with the item, framed as pressed while checked; others show
+      // a tick while checked.
+      const int32_t icon = !item.popup && item.command ? gxPictureSize(nullptr, item.command, kMenuIcon) : 0;
+      if (icon > 0) {
+        const RECT box{row.left + (kMarkColumn - icon) / 2 - 1, row.top + (kRowHeight - icon) / 2 - 1,
+                       row.left + (kMarkColumn + icon) / 2 + 1, row.top + (kRowHeight + icon) / 2 + 1};
+        if (item.checked) {
+          Fill(dc, box, GX_COLOR_WINDOW);
+          Fill(dc, RECT{box.left, box.top, box.right, box.top + 1}, GX_COLOR_GRAYTEXT);
+          Fill(dc, RECT{box.left, box.top, box.left + 1, box.bottom}, GX_COLOR_GRAYTEXT);
+        }
+        gxDrawPicture(dc, box.left + 1, box.top + 1, nullptr, item.command, kMenuIcon,
+                      item.disabled ? GX_PICTURE_GREYED : GX_PICTURE_NORMAL);
+      } else if (item.checked) {
+        DrawCheck(dc, row, colour);
+      }
       DrawLabel(dc, row.left + kMarkColumn, top, l, colour);
       if (!l.keys.empty()) DrawLabel(dc, d.keysAt, top, Label{l.keys, -1, {}}, colour);
       if (item.popup) DrawArrow(dc, row, colour);

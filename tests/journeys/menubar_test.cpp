@@ -95,12 +95,14 @@ TEST(MenuBarJourney, MenusOpenedByKeysAndClicksAndACommandChosen) {
       {"menu hot 1 depth 1", "menu item 0 336 greyed selected Can't &Undo\tCtrl+Z", "menu item 1 0 ",
        "menu item 2 455 greyed Cu&t\tCtrl+X", "menu item 3 456 greyed &Copy\tCtrl+C",
        "menu item 4 457 greyed &Paste\tCtrl+V", "menu item 5 0 ", "menu item 6 219 greyed Select &None"},
-      // The view fits its window.
-      {"menu hot 2 depth 1", "menu item 0 143 checked selected Fit to &Window\tF9", "menu item 1 561 Set &Grid..."},
+      // The view fits its window; the strips are shown.
+      {"menu hot 2 depth 1", "menu item 0 143 checked selected Fit to &Window\tF9", "menu item 1 561 Set &Grid...",
+       "menu item 2 0 ", "menu item 3 349 checked Show Control &Strip", "menu item 4 350 checked Show Stat&us Strip"},
       {"menu hot 3 depth 1", "menu item 0 240 greyed selected &Font", "menu item 1 523 S&hades..."},
       {"menu hot -1 depth 0"},
       // Zoomed out, the view no longer fits.
-      {"menu hot 2 depth 1", "menu item 0 143 selected Fit to &Window\tF9", "menu item 1 561 Set &Grid..."},
+      {"menu hot 2 depth 1", "menu item 0 143 selected Fit to &Window\tF9", "menu item 1 561 Set &Grid...",
+       "menu item 2 0 ", "menu item 3 349 checked Show Control &Strip", "menu item 4 350 checked Show Stat&us Strip"},
       // Enter chose the command and closed the menu.
       {"menu hot -1 depth 0"},
   };

@@ -315,6 +315,13 @@ TEST(StripJourney, GoToBoxesPopupsAndDrawnEntries) {
   EXPECT_EQ(popup.owner, app.frame);
   EXPECT_EQ(popup.x, placed.left + part.left);
   EXPECT_EQ(popup.y, placed.top + part.top);
+  // ... keeping clear of the button, and it is the text tools' menu.
+  EXPECT_EQ(popup.exclude.left, placed.left + part.left);
+  EXPECT_EQ(popup.exclude.top, placed.top + part.top);
+  EXPECT_EQ(popup.exclude.right, placed.left + part.right);
+  EXPECT_EQ(popup.exclude.bottom, placed.top + part.bottom);
+  ASSERT_NE(popup.menu, nullptr);
+  EXPECT_EQ(GetMenuItemID(popup.menu, 0), 545u) << "the Text Tools pop-up starts with the text frame tool";
   EXPECT_EQ(Part(4047).state, 0) << "the button came up";
   // A font entry drawn through the frame: the name's ink inside the item,
   // none right of where the name ends on a wide item (13 characters of

@@ -13,7 +13,7 @@ namespace {
 
 enum Kind : uint16_t {
   kString = 1, kList = 2, kWords = 3, kMenu = 4, kDialog = 5, kIcon = 6, kBitmap = 7, kData = 8, kAccel = 9,
-  kCursor = 10
+  kCursor = 10, kPicture = 11
 };
 // Records of a menu: an item, the start and end of a pop-up, a separator.
 enum MenuRecord : uint16_t { kItem = 1, kPopup = 2, kPopupEnd = 3, kSeparator = 4 };
@@ -317,6 +317,7 @@ bool Parse(const Source& src, std::vector<Entry>* entries, std::string* error) {
     else if (k.word == "data") e.kind = kData;
     else if (k.word == "accel") e.kind = kAccel;
     else if (k.word == "cursor") e.kind = kCursor;
+    else if (k.word == "picture") e.kind = kPicture;
     else return fail(k.line, "unknown resource kind '" + k.word + "'");
     if (++i >= toks.size() || toks[i].type != Token::Word || !ParseNumber(toks[i].word, 0xFFFF, &e.id))
       return fail(k.line, "expected an id from 0 to 65535");
@@ -609,6 +610,39 @@ bool Parse(const Source& src, std::vector<Entry>* entries, std::string* error) {
                                   " is its width and height (1 to 16) and then one word per row");
         for (size_t r = 2; r < w.size(); ++r)
           if (w[r] & (0xFFFFu >> w[0])) return fail(k.line, "a" + std::string(e.kind == kIcon ? "n " : " ") + what + " row sets a pixel right of its width");
+      }
+      // A picture: its images (1 to 8), each its width and height (1 to
+      // 64), its palette (1 to 16 colours of two words each, 0xAARR and
+      // 0xGGBB), then per row a word per four pixels, four bits a pixel
+      // from the high bits naming a palette colour.
+      if (e.kind == kPicture) {
+        const auto& w = e.words;
+        auto bad = [&](const std::string& why) { return fail(k.line, "a picture " + why); };
+        if (w.empty() || w[0] < 1 || w[0] > 8) return bad("starts with its count of images (1 to 8)");
+        size_t at = 1;
+        for (uint16_t n = 0; n < w[0]; ++n) {
+          if (at + 3 > w.size()) return bad("image lacks its width, height and palette size");
+          const uint32_t width = w[at], height = w[at + 1], colours = w[at + 2];
+          if (width < 1 || width > 64 || height < 1 || height > 64)
+            return bad("image's width and height are 1 to 64");
+          if (colours < 1 || colours > 16) return bad("image's palette has 1 to 16 colours");
+          const size_t rowWords = (width + 3) / 4;
+          at += 3 + 2 * colours;
+          if (at + rowWords * height > w.size()) return bad("image has fewer rows than its height");
+          for (size_t r = 0; r < height; ++r) {
+            for (size_t c = 0; c < rowWords; ++c) {
+              const uint16_t v = w[at + r * rowWords + c];
+              for (int32_t p = 0; p < 4; ++p) {
+                const uint32_t index = (v >> (12 - 4 * p)) & 0xF;
+                const bool inside = c * 4 + static_cast<size_t>(p) < width;
+                if (inside && index >= colours) return bad("pixel names a colour its palette lacks");
+                if (!inside && index) return bad("row sets a pixel right of its width");
+              }
+            }
+          }
+          at += rowWords * height;
+        }
+        if (at != w.size()) return bad("has words after its last image");
       }
     }
     entries->push_back(std::move(e));

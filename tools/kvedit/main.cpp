@@ -35,7 +35,11 @@
 // ("status strip L T R B in W H" in the frame's client area of W by H,
 // "status mdi L T R B", and "status part ID L T R B TEXT" for the help
 // part, the page field and the typing mode; "status none" while none is
-// shown). The dumps are printed, followed by
+// shown); "strips-state" prints each control strip ("strip ID shown L T R
+// B" in the frame's client area, or "strip ID hidden") and the MDI area
+// ("strips mdi L T R B"); "frame-png FILE" paints the frame (shown) as
+// the screen shows it into the PNG file FILE ("frame-png FILE" is
+// printed). The dumps are printed, followed by
 // the rectangle of every object of the frame's page ("object I TYPE x y w
 // h"). With IMAGE the frame's page is painted into that PNG file at 100
 // dpi after the script, as the screen shows it ("png IMAGE" is printed).
@@ -327,7 +331,7 @@ const kvcli::Tool kTool = {
     "text frame (0: the first) and runs the text and object commands of the file SCRIPT and its\n"
     "own lines (view-command N, key KEY [N], view-click, view-drag, view-right-click, popup-pick N,\n"
     "window ID: ACTIONS, view-state, menu-key K [alt] [ctrl] [shift], menu-click X Y, menu-state,\n"
-    "popup-keys K..., status-state), printing its dumps and the rectangle of every object\n"
+    "popup-keys K..., status-state, strips-state, frame-png FILE), printing its dumps and the rectangle of every object\n"
     "of the frame's page.\n"
     "  --frame N    the text frame, counted over the pages in order from 0\n"
     "  --png IMAGE  paint the frame's page into that PNG file at 100 dpi after the script\n"
@@ -555,6 +559,58 @@ int main(int argc, char** argv) {
                         part.rect.right, part.rect.bottom);
           out += said + kvos::ToUtf8(part.text) + "\n";
         }
+      }
+      blockStart = lineNumber + 1;
+      continue;
+    }
+    if (line.rfind("frame-png ", 0) == 0) {
+      // The frame as the screen shows it, painted headless into a PNG file.
+      flush();
+      std::string file = line.substr(10);
+      while (!file.empty() && (file.back() == '\r' || file.back() == ' ')) file.pop_back();
+      RECT client{};
+      GetClientRect(mnhWndFrame, &client);
+      HDC dc = ok && !file.empty() ? gxGetDIBDC(client.right, client.bottom) : nullptr;
+      if (dc) {
+        // The frame a user sees is shown (kvedit's is made hidden).
+        ShowWindow(mnhWndFrame, SW_SHOW);
+        gxPump();
+        gxTestPaintInto(mnhWndFrame, dc);
+        if (!gxSaveDCToPng(dc, file.c_str())) dc = (gxDeleteDC(dc), nullptr);
+      }
+      if (ok && !dc) {
+        std::fprintf(stderr, "kvedit: %s: line %d: the frame could not be painted into \"%s\"\n", scriptFile.c_str(),
+                     lineNumber, file.c_str());
+        ok = 0;
+      }
+      if (dc) {
+        gxDeleteDC(dc);
+        out += "frame-png " + file + "\n";
+      }
+      blockStart = lineNumber + 1;
+      continue;
+    }
+    if (line == "strips-state" || line == "strips-state\r") {
+      // The frame's control strips as they are now, and the MDI area they
+      // leave.
+      flush();
+      if (ok) {
+        char said[160];
+        POINT origin{0, 0};
+        ClientToScreen(mnhWndFrame, &origin);
+        for (int32_t slot = 0; slot < APP_STRIPS; ++slot) {
+          const HWND strip = appControlStrip(slot);
+          RECT r{};
+          if (IsWindow(strip) && gxIsCtlStripShown(strip) && GetWindowRect(strip, &r))
+            std::snprintf(said, sizeof said, "strip %d shown %d %d %d %d\n", gxGetCtlStripID(strip),
+                          r.left - origin.x, r.top - origin.y, r.right - origin.x, r.bottom - origin.y);
+          else
+            std::snprintf(said, sizeof said, "strip %d hidden\n", IsWindow(strip) ? gxGetCtlStripID(strip) : -1);
+          out += said;
+        }
+        std::snprintf(said, sizeof said, "strips mdi %d %d %d %d\n", mnMDIRect.left, mnMDIRect.top, mnMDIRect.right,
+                      mnMDIRect.bottom);
+        out += said;
       }
       blockStart = lineNumber + 1;
       continue;

@@ -12,10 +12,12 @@
 #include "frame/appentry.h"
 #include "doc/idleupdate.h"
 #include "frame/appframe.h"
+#include "frame/docservices.h"
 #include "gxwin/gxtest.h"
 #include "gxwin/ctlstrip.h"
 #include "gxwin/frameui.h"
 #include "gxwin/gxres.h"
+#include "gxwin/icon.h"
 
 extern const GXRESTABLE gxres_kvl;
 
@@ -282,6 +284,44 @@ TEST_F(FrameStrips, TheStatusStripGoesWithTheStrips) {
   EXPECT_EQ(appStatusStrip(), HWND());
 }
 
+// The user's switches (Show Control Strip, Show Status Strip) hold against
+// the documents: switched off, a document coming forward shows neither its
+// control strips nor the status strip; switched on again, both show while a
+// document is active, and stay hidden while none is.
+TEST_F(FrameStrips, SwitchedOffStripsStayHiddenWhenADocumentComesForward) {
+  const HWND font = appControlStrip(0), status = appStatusStrip();
+  struct Step {
+    const char* what;
+    void (*act)();
+    bool strips, statusShown;
+  };
+  const Step steps[] = {
+      {"a document active, the frame laid out",
+       [] {
+         appShowControlStrips(1, 0);
+         RECT client{0, 0, 1400, 1000};
+         appThemeControlStrips(&client);
+       },
+       true, true},
+      {"control strips off", [] { appSwitchControlStrips(0); }, false, true},
+      {"status strip off", [] { appSwitchStatusStrip(0); }, false, false},
+      {"another document comes forward", [] { appShowControlStrips(0, 0); appShowControlStrips(1, 0); }, false, false},
+      {"control strips on", [] { appSwitchControlStrips(1); }, true, false},
+      {"status strip on", [] { appSwitchStatusStrip(1); }, true, true},
+      {"the start page comes forward", [] { appShowControlStrips(0, 0); }, false, false},
+      {"switched off and on meanwhile", [] { appSwitchControlStrips(0); appSwitchControlStrips(1); }, false, false},
+      {"a document again", [] { appShowControlStrips(1, 0); }, true, true},
+  };
+  for (const Step& step : steps) {
+    step.act();
+    EXPECT_EQ(gxIsCtlStripShown(font) != 0, step.strips) << step.what;
+    EXPECT_EQ(app::ControlStripsHidden() == 0, step.strips) << step.what;
+    EXPECT_EQ(gxIsCtlStripShown(status) != 0, step.statusShown) << step.what;
+  }
+  gxPump();
+  EXPECT_GT(g_relayouts, 0) << "the frame is laid out again as strips come and go";
+}
+
 // The strips coming back ask for the idle update of strips and menus:
 // while they were hidden nothing went to them, and the selection may have
 // changed since.
@@ -320,3 +360,26 @@ TEST_F(FrameStrips, TheNotificationPartShowsItsIconAndCallsItsHandler) {
 }
 
 }  // namespace
+
+// Every button of the strips (each square of a group its own command) has
+// its command's picture at 16 and 24 pixels and their double sizes, read
+// from the strips' own resources.
+TEST(FrameStripPictures, EveryButtonHasItsPictureAtEachSize) {
+  const HINSTANCE module = gxRegisterResources(&gxres_kvl);
+  int32_t buttons = 0;
+  for (int32_t strip : {1000, 1001, 1002, 1003, 1004, 1005, 1006}) {
+    const GXRESENTRY* e = gxFindResource(module, GXRES_WORDS, static_cast<uint32_t>(strip));
+    ASSERT_NE(e, nullptr) << strip;
+    const auto* w = static_cast<const uint16_t*>(e->data);
+    ASSERT_EQ(e->count, 2u + 4u * w[1]) << strip;
+    for (uint32_t i = 0; i < w[1]; ++i) {
+      const uint16_t* part = w + 2 + 4 * i;  // id, kind, width, height
+      const int32_t squares = part[1] == 2 ? part[2] / part[3] : part[1] == 1 ? 1 : 0;
+      for (int32_t k = 0; k < squares; ++k, ++buttons) {
+        const uint32_t command = part[0] + static_cast<uint32_t>(k);
+        for (int32_t size : {16, 24, 32, 48}) EXPECT_EQ(gxPictureSize(module, command, size), size) << command;
+      }
+    }
+  }
+  EXPECT_GT(buttons, 0) << "the strips hold buttons";
+}

@@ -14,6 +14,7 @@
 #include "gxwin/gxtest.h"
 #include "gxwin/gdi.h"
 #include "gxwin/gxres.h"
+#include "gxwin/icon.h"
 
 namespace {
 
@@ -46,6 +47,20 @@ const GXRESENTRY kEntries[] = {
     {GXRES_WORDS, 516, sizeof kHuge / 2, kHuge},       {GXRES_WORDS, 517, sizeof kLong / 2, kLong},
 };
 const GXRESTABLE kTable{"ctlstriptest", sizeof kEntries / sizeof kEntries[0], kEntries};
+
+// The picture of command 11: a red square of 16 pixels (its top left
+// pixel clear) and a blue one of 1 pixel.
+constexpr uint16_t kPicture11[] = {
+    2,
+    16, 16, 2, 0, 0, 0xFFFF, 0x0000,
+    0x0111, 0x1111, 0x1111, 0x1111, 0x1111, 0x1111, 0x1111, 0x1111, 0x1111, 0x1111, 0x1111, 0x1111, 0x1111,
+    0x1111, 0x1111, 0x1111, 0x1111, 0x1111, 0x1111, 0x1111, 0x1111, 0x1111, 0x1111, 0x1111, 0x1111, 0x1111,
+    0x1111, 0x1111, 0x1111, 0x1111, 0x1111, 0x1111, 0x1111, 0x1111, 0x1111, 0x1111, 0x1111, 0x1111, 0x1111,
+    0x1111, 0x1111, 0x1111, 0x1111, 0x1111, 0x1111, 0x1111, 0x1111, 0x1111, 0x1111, 0x1111, 0x1111, 0x1111,
+    0x1111, 0x1111, 0x1111, 0x1111, 0x1111, 0x1111, 0x1111, 0x1111, 0x1111, 0x1111, 0x1111, 0x1111,
+      1, 1, 1, 0xFF00, 0x00FF, 0};
+const GXRESENTRY kPictureEntries[] = {{GXRES_PICTURE, 11, sizeof kPicture11 / 2, kPicture11}};
+const GXRESTABLE kPictures{"ctlstrippictures", 1, kPictureEntries};
 
 std::vector<std::string> g_owner;
 LRESULT g_drawAnswer = 0;
@@ -646,4 +661,49 @@ TEST_F(CtlStrip, DrawnWithThePartsStatesAndClickedByTheMouse) {
   EXPECT_TRUE(g_owner.empty());
   gxDeleteDC(dc);
   gxTestMenuFace(nullptr);
+}
+
+// A button shows the picture of its command centred on it (16 pixels on a
+// 22-pixel button): as it is while up, one pixel down and right while
+// pressed, greyed while disabled.
+TEST_F(CtlStrip, AButtonShowsThePictureOfItsCommandInEachState) {
+  const HINSTANCE before = gxGetAppRes();
+  gxSetAppRes(gxRegisterResources(&kPictures));
+  EXPECT_EQ(gxPictureSize(nullptr, 11, 16), 16);
+  EXPECT_EQ(gxPictureSize(nullptr, 11, 8), 1) << "nothing fits: the smallest";
+  EXPECT_EQ(gxPictureSize(nullptr, 12, 16), 0);
+  gxPositionCtlStrip(row_, 0, 0, 180, 22);
+  gxShowCtlStrip(row_, 1);
+  HDC dc = gxGetDIBDC(180, 22);
+  ASSERT_NE(dc, nullptr);
+  const COLORREF red = 0x0000FF, face = gxGetSysColor(GX_COLOR_BTNFACE);
+  auto at = [&](int32_t x, int32_t y) { return gxGetPixel(dc, x, y) & 0xFFFFFF; };
+  // Button 11 spans 62-84: its picture from (65, 3) to (81, 19).
+  gxTestPaintInto(row_, dc);
+  EXPECT_EQ(at(65, 3), face) << "the clear pixel";
+  EXPECT_EQ(at(66, 3), red);
+  EXPECT_EQ(at(80, 18), red);
+  EXPECT_EQ(at(81, 19), face) << "past the picture";
+  SendMessage(row_, WM_MOUSEMOVE, 0, MAKELPARAM(70, 10));
+  SendMessage(row_, WM_LBUTTONDOWN, 1, MAKELPARAM(70, 10));
+  gxTestPaintInto(row_, dc);
+  EXPECT_EQ(at(81, 19), red) << "pressed: moved down and right";
+  EXPECT_EQ(at(66, 3), face);
+  SendMessage(row_, WM_LBUTTONUP, 0, MAKELPARAM(70, 10));
+  gxSendCtlStrip(row_, 11, GXCTL_SETSTATE, 1, 0);
+  gxTestPaintInto(row_, dc);
+  EXPECT_EQ(at(81, 19), red) << "down (checked): moved as pressed";
+  gxSendCtlStrip(row_, 11, GXCTL_SETSTATE, 0, 0);
+  gxSendCtlStrip(row_, 11, GXCTL_ENABLE, 0, 0);
+  gxTestPaintInto(row_, dc);
+  const COLORREF greyed = at(72, 10);
+  EXPECT_NE(greyed, red) << "disabled: greyed";
+  EXPECT_NE(greyed, face);
+  EXPECT_EQ(greyed & 0xFF, (greyed >> 8) & 0xFF);
+  EXPECT_EQ(greyed & 0xFF, (greyed >> 16) & 0xFF);
+  EXPECT_EQ(at(81, 19), face) << "not moved";
+  // Part 12 has no picture: its face stays plain.
+  EXPECT_EQ(at(97, 11), face);
+  gxDeleteDC(dc);
+  gxSetAppRes(before);
 }

@@ -4,6 +4,8 @@
 // WM_COMMAND, and the Window menu listing the MDI area's children.
 #include <gtest/gtest.h>
 
+#include "gxwin/icon.h"
+
 #include <string>
 #include <vector>
 
@@ -286,6 +288,49 @@ TEST_F(MenuBar, DrawnAsLaidOut) {
   for (const Point& p : drop) EXPECT_EQ(gxGetPixel(menu, p.x, p.y), Sys(p.colour)) << p.what;
   gxDeleteDC(menu);
   gxDeleteDC(dc);
+}
+
+// Pictures of Undo (500) and Copy (501): a 16-pixel red square whose top
+// left pixel is clear.
+constexpr uint16_t kRedPicture[] = {
+    1, 16, 16, 2, 0, 0, 0xFFFF, 0x0000,
+    0x0111, 0x1111, 0x1111, 0x1111, 0x1111, 0x1111, 0x1111, 0x1111, 0x1111, 0x1111, 0x1111, 0x1111, 0x1111,
+    0x1111, 0x1111, 0x1111, 0x1111, 0x1111, 0x1111, 0x1111, 0x1111, 0x1111, 0x1111, 0x1111, 0x1111, 0x1111,
+    0x1111, 0x1111, 0x1111, 0x1111, 0x1111, 0x1111, 0x1111, 0x1111, 0x1111, 0x1111, 0x1111, 0x1111, 0x1111,
+    0x1111, 0x1111, 0x1111, 0x1111, 0x1111, 0x1111, 0x1111, 0x1111, 0x1111, 0x1111, 0x1111, 0x1111, 0x1111,
+    0x1111, 0x1111, 0x1111, 0x1111, 0x1111, 0x1111, 0x1111, 0x1111, 0x1111, 0x1111, 0x1111, 0x1111};
+const GXRESENTRY kPictureEntries[] = {{GXRES_PICTURE, 500, sizeof kRedPicture / 2, kRedPicture},
+                                      {GXRES_PICTURE, 501, sizeof kRedPicture / 2, kRedPicture}};
+const GXRESTABLE kPictures = {"menubarpictures", 2, kPictureEntries};
+
+// An item whose command has a picture shows it in the mark column, greyed
+// with the item; an item without one shows none there.
+TEST_F(MenuBar, ItemsShowThePicturesOfTheirCommands) {
+  const HINSTANCE before = gxGetAppRes();
+  gxSetAppRes(gxRegisterResources(&kPictures));
+  Install();
+  Key('E', true);  // Edit: Undo (greyed, nothing to undo) 2-22, Copy 22-42
+  Key(GX_VK_DOWN);  // Copy selected: Undo's row plain
+  const GXTESTMENUBAR open = gxTestMenuBar();
+  ASSERT_EQ(open.depth, 1);
+  RECT where{};
+  GetWindowRect(open.drop, &where);
+  HDC menu = gxGetDIBDC(where.right - where.left, where.bottom - where.top);
+  ASSERT_NE(menu, nullptr);
+  gxTestPaintInto(open.drop, menu);
+  // The picture's corner: 2 + (22 - 16) / 2 across, 2 down in its row.
+  const COLORREF red = 0x0000FF;
+  EXPECT_EQ(gxGetPixel(menu, 5 + 8, 22 + 2 + 8) & 0xFFFFFF, red) << "Copy's picture";
+  EXPECT_NE(gxGetPixel(menu, 5, 22 + 2) & 0xFFFFFF, red) << "its clear pixel";
+  EXPECT_NE(gxGetPixel(menu, 5 + 8, 22 + 2 + 16) & 0xFFFFFF, red) << "below the picture";
+  const COLORREF greyed = gxGetPixel(menu, 5 + 8, 2 + 2 + 8) & 0xFFFFFF;
+  EXPECT_NE(greyed, red) << "Undo's picture greyed";
+  EXPECT_EQ(greyed & 0xFF, (greyed >> 8) & 0xFF);
+  EXPECT_EQ(greyed & 0xFF, (greyed >> 16) & 0xFF);
+  gxDeleteDC(menu);
+  Key(GX_VK_ESCAPE);
+  Key(GX_VK_ESCAPE);
+  gxSetAppRes(before);
 }
 
 }  // namespace

@@ -57,6 +57,15 @@ TEST(Gxres, RefusesBadInputNamingFileAndLine) {
       {{"bitmap 1 { 8 2 65280 }\n"}, "f0.gxr:1: a bitmap is its width and height"},
       {{"bitmap 1 { 8 1 65280 65280 }\n"}, "f0.gxr:1: a bitmap is its width and height"},
       {{"bitmap 1 { 8 1 65408 }\n"}, "f0.gxr:1: a bitmap row sets a pixel right of its width"},
+      {{"picture 1 { }\n"}, "f0.gxr:1: a picture starts with its count of images"},
+      {{"picture 1 { 9 }\n"}, "f0.gxr:1: a picture starts with its count of images"},
+      {{"picture 1 { 1 4 }\n"}, "f0.gxr:1: a picture image lacks its width"},
+      {{"picture 1 { 1 65 1 1 0 0 }\n"}, "f0.gxr:1: a picture image's width and height are 1 to 64"},
+      {{"picture 1 { 1 4 1 0 }\n"}, "f0.gxr:1: a picture image's palette has 1 to 16"},
+      {{"picture 1 { 1 4 2 1 65535 65535 0 }\n"}, "f0.gxr:1: a picture image has fewer rows"},
+      {{"picture 1 { 1 4 1 1 65535 65535 4096 }\n"}, "f0.gxr:1: a picture pixel names a colour its palette lacks"},
+      {{"picture 1 { 1 3 1 2 0 0 65535 65535 4097 }\n"}, "f0.gxr:1: a picture row sets a pixel right of its width"},
+      {{"picture 1 { 1 4 1 1 65535 65535 0 7 }\n"}, "f0.gxr:1: a picture has words after its last image"},
       {{"string 70000 \"x\"\n"}, "f0.gxr:1: expected an id"},
       {{"string x \"x\"\n"}, "f0.gxr:1: expected an id"},
       {{"list 3\n  \"a\"\n"}, "f0.gxr:1: list without 'end'"},
@@ -114,6 +123,16 @@ TEST(Gxres, AnIconAndABitmapOfTheSameIdAreTwoEntries) {
   ASSERT_NE(bitmap, std::string::npos);
   EXPECT_LT(icon, bitmap);
   EXPECT_NE(cpp.find("{8, 2, 65280, 32768, 0}"), std::string::npos);
+}
+
+// A picture of two images (a 3 x 1 one in two colours, a 1 x 1 one) keeps
+// its words as they are, under kind 11.
+TEST(Gxres, APictureKeepsItsImages) {
+  std::string cpp, error;
+  ASSERT_TRUE(CompileTexts({"picture 21033 { 2  3 1 2 0 0 65280 255 4352  1 1 1 65535 65535 0 }\n"}, &cpp, &error))
+      << error;
+  EXPECT_NE(cpp.find("{2, 3, 1, 2, 0, 0, 65280, 255, 4352, 1, 1, 1, 65535, 65535, 0, 0}"), std::string::npos) << cpp;
+  EXPECT_NE(cpp.find("{11, 21033, 15,"), std::string::npos) << cpp;
 }
 
 // A cursor's rows become two bits a pixel, eight pixels a word from the
