@@ -544,6 +544,40 @@ if check(window is not None, "a traced session shows its frame"):
 proc.kill()
 proc.wait()
 
+# Zoomed in by the keyboard (Ctrl and the keypad's plus, Zoom In), the
+# design is larger than the view: the wheel over it scrolls it (three notches
+# down, then three up again), and the screen stays the headless paint of
+# what is shown. The wheel does not zoom the design view (its turn is a
+# vertical scroll).
+proc, doc, env = start("scrolled")
+window, size = frame_window(proc)
+if check(window is not None, "a session to zoom and scroll shows its frame"):
+    time.sleep(1)
+    shown = screenshot(window, "unzoomed")
+    xdo("mousemove", "--window", window, 700, 500)
+    for _ in range(2):
+        xdo("key", "ctrl+KP_Add")
+        time.sleep(0.5)
+    zoomed = same_as_paint(window, proc, env, "zoomed in")
+    if zoomed:
+        check(xwdimage.differences(shown, zoomed)[0] > 0, "Zoom In by the keyboard changes what the screen shows")
+    for _ in range(3):
+        xdo("click", 5)
+        time.sleep(0.2)
+    down = same_as_paint(window, proc, env, "scrolled down by the wheel")
+    if zoomed and down:
+        check(xwdimage.differences(zoomed, down)[0] > 0, "the wheel turned down scrolls the zoomed design")
+    for _ in range(3):
+        xdo("click", 4)
+        time.sleep(0.2)
+    back = same_as_paint(window, proc, env, "scrolled back by the wheel")
+    if zoomed and back:
+        count, first = xwdimage.differences(zoomed, back)
+        check(count == 0, "turned up as far again, the wheel scrolls back to where the view was",
+              "%d pixels differ, first %r" % (count, first))
+proc.kill()
+proc.wait()
+
 # Answered No by the keyboard, the save question is asked once for the
 # document (not again for each of its windows) and the designer ends with
 # the document as it was on disc.
