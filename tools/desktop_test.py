@@ -578,6 +578,65 @@ if check(window is not None, "a session to zoom and scroll shows its frame"):
 proc.kill()
 proc.wait()
 
+
+# The same steps twice: by the mouse and the keyboard on the display, and
+# as a kvedit script headless on another copy of the sample, each press
+# and release at the pixels of the design view the display gave them (the
+# trace names each button message the view got): a click into the disc's
+# title ("Summer Mix", the sample's text frame 9, where kvedit starts its
+# caret) and three letters typed there. The two saved documents are the
+# same bytes.
+def view_presses(proc):
+    """The design view's left presses and releases: (message, x, y)."""
+    found = []
+    for line in read(proc.errors).decode("utf-8", "replace").splitlines():
+        if "desktop: message" in line and " to BCPXCHILD" in line:
+            message = int(line.split("desktop: message ", 1)[1].split(" ", 1)[0])
+            at = line.split(" at ", 1)[1].split(" ", 1)[0].split(",")
+            if message in (513, 514):
+                found.append((message, int(at[0]), int(at[1])))
+    return found
+
+
+proc, doc, env = start("compared", "box * -> 6\n", trace=True)
+window, size = frame_window(proc)
+if check(window is not None and until(lambda: traced(proc, "slot appAfterStart")),
+         "a session to compare with kvedit shows its frame"):
+    time.sleep(0.5)
+    xdo("mousemove", "--window", window, 760, 290)
+    xdo("click", 1)
+    time.sleep(0.5)
+    xdo("type", "--delay", 60, "xyz")
+    time.sleep(0.5)
+    presses = view_presses(proc)
+    close_saving(proc, window, "the session to compare")
+    if check([m for m, _, _ in presses] == [513, 514], "the design view got the click's press and release",
+             repr(presses)):
+        script = os.path.join(WORK, "compared.script")
+        with open(script, "w") as f:
+            f.write("view-pixel-drag %d %d %d %d\ntype xyz\n" % (presses[0][1], presses[0][2], presses[1][1],
+                                                                presses[1][2]))
+        # The document records its own path: kvedit opens a fresh copy of
+        # the sample where the display's session had its document.
+        shown = os.path.join(WORK, "compared-display.kvd")
+        os.replace(doc, shown)
+        headless = doc
+        shutil.copyfile(os.path.join(ROOT, "samples", "summer.kvd"), headless)
+        saved = os.path.join(WORK, "compared-kvedit.kvd")
+        edit_env = environment("compared-kvedit")
+        edit_env["GX_HEADLESS"] = "1"
+        ran = subprocess.run([os.path.join(BIN, "kvedit"), headless, script, saved, "--frame", "9"], env=edit_env,
+                             cwd=WORK, capture_output=True, timeout=120)
+        if check(ran.returncode == 0 and os.path.exists(saved), "kvedit runs the same steps headless and saves",
+                 "exit %r: %s" % (ran.returncode, ran.stderr.decode("utf-8", "replace")[-600:])):
+            a, b = read(shown), read(saved)
+            first = next((i for i in range(min(len(a), len(b))) if a[i] != b[i]), min(len(a), len(b)))
+            check(a == b, "the document saved on the display is byte for byte the one kvedit saved",
+                  "%d and %d bytes, first difference at %d" % (len(a), len(b), first))
+else:
+    proc.kill()
+    proc.wait()
+
 # Answered No by the keyboard, the save question is asked once for the
 # document (not again for each of its windows) and the designer ends with
 # the document as it was on disc.
