@@ -539,7 +539,13 @@ int main(int argc, char** argv) {
     setenv("DISPLAY", server.display.c_str(), 1);
     unsetenv("WAYLAND_DISPLAY");
     unsetenv("GX_HEADLESS");
-    if (!gxw::StartDriver() || !gxOnDisplay()) {
+    // The toolkit's first connection is sometimes refused just after the
+    // server has said it listens: a few tries.
+    for (int attempt = 0; attempt < 5 && !gxOnDisplay(); ++attempt) {
+      if (attempt) usleep(300000);
+      gxw::StartDriver();
+    }
+    if (!gxOnDisplay()) {
       std::fprintf(stderr, "desktop_bench: the desktop driver did not start on %s\n", server.display.c_str());
       std::filesystem::remove_all(work);
       return 2;
