@@ -600,6 +600,99 @@ if check(window is not None, "a traced session shows its frame"):
 proc.kill()
 proc.wait()
 
+# Zoomed in by the keyboard (Ctrl and the keypad's plus, Zoom In), the
+# design is larger than the view: the wheel over it scrolls it (three notches
+# down, then three up again), and the screen stays the headless paint of
+# what is shown. The wheel does not zoom the design view (its turn is a
+# vertical scroll).
+proc, doc, env = start("scrolled")
+window, size = frame_window(proc)
+if check(window is not None, "a session to zoom and scroll shows its frame"):
+    time.sleep(1)
+    shown = screenshot(window, "unzoomed")
+    xdo("mousemove", "--window", window, 700, 500)
+    for _ in range(2):
+        xdo("key", "ctrl+KP_Add")
+        time.sleep(0.5)
+    zoomed = same_as_paint(window, proc, env, "zoomed in")
+    if zoomed:
+        check(xwdimage.differences(shown, zoomed)[0] > 0, "Zoom In by the keyboard changes what the screen shows")
+    for _ in range(3):
+        xdo("click", 5)
+        time.sleep(0.2)
+    down = same_as_paint(window, proc, env, "scrolled down by the wheel")
+    if zoomed and down:
+        check(xwdimage.differences(zoomed, down)[0] > 0, "the wheel turned down scrolls the zoomed design")
+    for _ in range(3):
+        xdo("click", 4)
+        time.sleep(0.2)
+    back = same_as_paint(window, proc, env, "scrolled back by the wheel")
+    if zoomed and back:
+        count, first = xwdimage.differences(zoomed, back)
+        check(count == 0, "turned up as far again, the wheel scrolls back to where the view was",
+              "%d pixels differ, first %r" % (count, first))
+proc.kill()
+proc.wait()
+
+
+# The same steps twice: by the mouse and the keyboard on the display, and
+# as a kvedit script headless on another copy of the sample, each press
+# and release at the pixels of the design view the display gave them (the
+# trace names each button message the view got): a click into the disc's
+# title ("Summer Mix", the sample's text frame 9, where kvedit starts its
+# caret) and three letters typed there. The two saved documents are the
+# same bytes.
+def view_presses(proc):
+    """The design view's left presses and releases: (message, x, y)."""
+    found = []
+    for line in read(proc.errors).decode("utf-8", "replace").splitlines():
+        if "desktop: message" in line and " to BCPXCHILD" in line:
+            message = int(line.split("desktop: message ", 1)[1].split(" ", 1)[0])
+            at = line.split(" at ", 1)[1].split(" ", 1)[0].split(",")
+            if message in (513, 514):
+                found.append((message, int(at[0]), int(at[1])))
+    return found
+
+
+proc, doc, env = start("compared", "box * -> 6\n", trace=True)
+window, size = frame_window(proc)
+if check(window is not None and until(lambda: traced(proc, "slot appAfterStart")),
+         "a session to compare with kvedit shows its frame"):
+    time.sleep(0.5)
+    xdo("mousemove", "--window", window, 760, 290)
+    xdo("click", 1)
+    time.sleep(0.5)
+    xdo("type", "--delay", 60, "xyz")
+    time.sleep(0.5)
+    presses = view_presses(proc)
+    close_saving(proc, window, "the session to compare")
+    if check([m for m, _, _ in presses] == [513, 514], "the design view got the click's press and release",
+             repr(presses)):
+        script = os.path.join(WORK, "compared.script")
+        with open(script, "w") as f:
+            f.write("view-pixel-drag %d %d %d %d\ntype xyz\n" % (presses[0][1], presses[0][2], presses[1][1],
+                                                                presses[1][2]))
+        # The document records its own path: kvedit opens a fresh copy of
+        # the sample where the display's session had its document.
+        shown = os.path.join(WORK, "compared-display.kvd")
+        os.replace(doc, shown)
+        headless = doc
+        shutil.copyfile(os.path.join(ROOT, "samples", "summer.kvd"), headless)
+        saved = os.path.join(WORK, "compared-kvedit.kvd")
+        edit_env = environment("compared-kvedit")
+        edit_env["GX_HEADLESS"] = "1"
+        ran = subprocess.run([os.path.join(BIN, "kvedit"), headless, script, saved, "--frame", "9"], env=edit_env,
+                             cwd=WORK, capture_output=True, timeout=120)
+        if check(ran.returncode == 0 and os.path.exists(saved), "kvedit runs the same steps headless and saves",
+                 "exit %r: %s" % (ran.returncode, ran.stderr.decode("utf-8", "replace")[-600:])):
+            a, b = read(shown), read(saved)
+            first = next((i for i in range(min(len(a), len(b))) if a[i] != b[i]), min(len(a), len(b)))
+            check(a == b, "the document saved on the display is byte for byte the one kvedit saved",
+                  "%d and %d bytes, first difference at %d" % (len(a), len(b), first))
+else:
+    proc.kill()
+    proc.wait()
+
 # Answered No by the keyboard, the save question is asked once for the
 # document (not again for each of its windows) and the designer ends with
 # the document as it was on disc.

@@ -17,7 +17,11 @@
 // (WS_MAXIMIZEBOX) and the minimise button (WS_MINIMIZEBOX), each
 // GXMDI_FRAME_BUTTON_W x GXMDI_FRAME_BUTTON_H, GXMDI_FRAME_GAP apart and
 // from the caption's right end. A maximised child fills the client and
-// shows no frame. A minimised child is its caption bar, GXMDI_FRAME_ICON_W
+// shows no frame; while it is the active child, its minimise, restore and
+// close buttons (as its styles give them) stand at the right end of the
+// frame's menu bar, in that order, the same size and GXMDI_FRAME_GAP apart
+// and from the bar's right end, centred in the bar's height, and act as the
+// caption's buttons do (restore: SC_RESTORE). A minimised child is its caption bar, GXMDI_FRAME_ICON_W
 // wide, along the client's bottom edge (one after the other), with a
 // restore button in place of the minimise button.
 //

@@ -86,10 +86,11 @@ bool OnDisplay();
 // gxUseHeadless asked for headless, and the display opens; headless
 // otherwise. Starts it for the calling thread (the loop then waits on the
 // display too). False when a display was named but could not be opened
-// (said on standard error): the program then runs headless.
-bool StartDriver();
+// (said on standard error): the program then runs headless. Exported for
+// the benchmarks, which put windows of their own on a display.
+GXAPI bool StartDriver();
 // Ends the desktop driver (its windows are gone by then).
-void StopDriver();
+GXAPI void StopDriver();
 
 // The core's side, for the desktop driver.
 // Paints the damaged part of a top-level into its backing surface (the

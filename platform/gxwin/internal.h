@@ -158,6 +158,22 @@ void CursorShownChanged();
 bool MdiClientMessage(HWND client, uint32_t message, WPARAM wParam, LPARAM lParam, LRESULT* result);
 bool MdiChildSysCommand(HWND child, uint32_t command);
 void MdiClientSized(HWND client);
+// The buttons of the MDI client's active child while it is maximised (it
+// shows no frame of its own): minimise (WM_MINIMIZEBOX), restore
+// (WS_MAXIMIZEBOX) and close (WS_SYSMENU), from the right end of the
+// frame's menu bar of the given size. `child` is none when no active child
+// is maximised; a button it has not is an empty rectangle.
+struct MaximizedButtons {
+  HWND child;
+  RECT minimize{}, restore{}, close{};
+};
+MaximizedButtons MaximizedChildButtons(int32_t barWidth, int32_t barHeight);
+// The button there (HTMINBUTTON, HTMAXBUTTON for restore, HTCLOSE), or 0.
+int32_t MaximizedButtonAt(const MaximizedButtons& b, int32_t x, int32_t y);
+// Draws them, the one held (a hit code, or 0) pressed.
+void DrawMaximizedButtons(GXDC* dc, const MaximizedButtons& b, int32_t held);
+// The system command of a button's hit code.
+uint32_t MaximizedButtonCommand(int32_t hit);
 
 // Loads GX_SCRIPT once per process.
 void EnsureScriptFromEnv();

@@ -13,6 +13,7 @@
 #include "gxwin/cursorimages.h"
 #include "gxwin/frameui.h"
 #include "gxwin/gdi.h"
+#include "gxwin/menubar.h"
 #include "gxwin/scrollbar.h"
 #include "internal.h"
 
@@ -411,6 +412,8 @@ bool MdiChildSysCommand(HWND child, uint32_t command) {
     if (!g_restore) g_restore = new std::map<uint32_t, RECT>();
     (*g_restore)[child.id] = r;
   };
+  // The menu bar shows the buttons of a maximised child.
+  InvalidateRect(gxMenuBarWindow(), nullptr, 1);
   if (command == SC_MINIMIZE) {
     remember();
     // Its caption bar along the client's bottom, after the others there.
@@ -449,6 +452,47 @@ bool MdiChildSysCommand(HWND child, uint32_t command) {
     return true;
   }
   return false;
+}
+
+MaximizedButtons MaximizedChildButtons(int32_t barWidth, int32_t barHeight) {
+  MaximizedButtons b;
+  if (!IsMdiClient(mnhWndMDIClient)) return b;
+  const HWND child = ActiveOf(mnhWndMDIClient);
+  const uint32_t style = child ? gxw::WindowStyle(child) : 0;
+  if (!child || !(style & WS_VISIBLE) || !(style & WS_MAXIMIZE)) return b;
+  b.child = child;
+  const int32_t top = std::max((barHeight - kButtonH) / 2, 0);
+  int32_t right = barWidth - kGap;
+  // From the right: close, restore, minimise, as a frame's caption lays
+  // them out.
+  for (auto [button, has] : {std::pair{&b.close, (style & WS_SYSMENU) != 0},
+                             std::pair{&b.restore, (style & WS_MAXIMIZEBOX) != 0},
+                             std::pair{&b.minimize, (style & WS_MINIMIZEBOX) != 0}}) {
+    if (!has) continue;
+    *button = RECT{right - kButtonW, top, right, top + kButtonH};
+    right -= kButtonW + kGap;
+  }
+  return b;
+}
+
+int32_t MaximizedButtonAt(const MaximizedButtons& b, int32_t x, int32_t y) {
+  if (!b.child) return 0;
+  if (In(b.close, x, y)) return HTCLOSE;
+  if (In(b.restore, x, y)) return HTMAXBUTTON;
+  if (In(b.minimize, x, y)) return HTMINBUTTON;
+  return 0;
+}
+
+void DrawMaximizedButtons(HDC dc, const MaximizedButtons& b, int32_t held) {
+  if (!b.child) return;
+  const POINT none{0, 0};
+  if (b.minimize.right > b.minimize.left) Button(dc, b.minimize, HTMINBUTTON, none, held == HTMINBUTTON);
+  if (b.restore.right > b.restore.left) Button(dc, b.restore, kRestoreGlyph, none, held == HTMAXBUTTON);
+  if (b.close.right > b.close.left) Button(dc, b.close, HTCLOSE, none, held == HTCLOSE);
+}
+
+uint32_t MaximizedButtonCommand(int32_t hit) {
+  return hit == HTCLOSE ? SC_CLOSE : hit == HTMAXBUTTON ? SC_RESTORE : SC_MINIMIZE;
 }
 
 void MdiClientSized(HWND client) {

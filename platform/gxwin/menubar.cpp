@@ -151,6 +151,9 @@ void DrawLabel(HDC dc, int32_t x, int32_t y, const Label& l, int32_t sysColour) 
 
 // ---- the bar ----
 
+// The maximised MDI child's button held down on the bar (a hit code), or 0.
+int32_t g_heldMaximized = 0;
+
 // Where each item of the bar stands in the bar's client area.
 std::vector<RECT> BarCells(HDC dc, GXMENUOBJ* menu) {
   std::vector<RECT> cells;
@@ -206,7 +209,17 @@ void PaintBar(HWND window) {
     gxSelectFont(dc, old);
     gxDeleteFont(font);
   }
+  // A maximised MDI child has no frame of its own: its buttons stand at the
+  // bar's right end.
+  gxw::DrawMaximizedButtons(dc, gxw::MaximizedChildButtons(client.right, kBarHeight), g_heldMaximized);
   EndPaint(window, &ps);
+}
+
+// The maximised child's buttons at a point of the bar (a hit code, or 0).
+int32_t MaximizedButtonAt(HWND bar, int32_t x, int32_t y) {
+  RECT client{};
+  GetClientRect(bar, &client);
+  return gxw::MaximizedButtonAt(gxw::MaximizedChildButtons(client.right, kBarHeight), x, y);
 }
 
 // ---- the drop-downs ----
@@ -550,6 +563,15 @@ LRESULT BarProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
       PaintBar(window);
       return 0;
     case WM_LBUTTONDOWN: {
+      // A maximised child's button: held while the button is down, and
+      // acted on when it is let go over it.
+      if (const int32_t button = MaximizedButtonAt(window, X(lParam), Y(lParam))) {
+        EndTracking();
+        g_heldMaximized = button;
+        gxSetCapture(window);
+        InvalidateRect(window, nullptr, 1);
+        return 0;
+      }
       const int32_t at = BarItemAt(X(lParam), Y(lParam));
       if (at < 0) {
         EndTracking();
@@ -560,6 +582,23 @@ LRESULT BarProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
       }
       return 0;
     }
+    case WM_LBUTTONUP: {
+      const int32_t held = g_heldMaximized;
+      if (!held) return 0;
+      g_heldMaximized = 0;
+      if (gxGetCapture() == window) gxReleaseCapture();
+      InvalidateRect(window, nullptr, 1);
+      const gxw::MaximizedButtons b = gxw::MaximizedChildButtons(0, 0);
+      if (MaximizedButtonAt(window, X(lParam), Y(lParam)) == held && IsWindow(b.child))
+        SendMessage(b.child, WM_SYSCOMMAND, gxw::MaximizedButtonCommand(held), 0);
+      return 0;
+    }
+    case WM_CAPTURECHANGED:
+      if (g_heldMaximized) {
+        g_heldMaximized = 0;
+        InvalidateRect(window, nullptr, 1);
+      }
+      return 0;
     case WM_MOUSEMOVE: {
       // With a menu open, the mouse over another title opens that one.
       const int32_t at = BarItemAt(X(lParam), Y(lParam));

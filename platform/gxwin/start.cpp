@@ -133,6 +133,8 @@ HWND ActiveChildOf(HWND client) {
 // (wParam the one leaving, lParam the one coming forward).
 void TellActivation(HWND before, HWND after) {
   if (before == after) return;
+  // The menu bar shows the buttons of the active child while it is maximised.
+  InvalidateRect(gxMenuBarWindow(), nullptr, 1);
   if (IsWindow(before)) SendMessage(before, WM_MDIACTIVATE, before.id, after.id);
   if (IsWindow(after)) SendMessage(after, WM_MDIACTIVATE, before.id, after.id);
 }

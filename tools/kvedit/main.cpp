@@ -18,7 +18,9 @@
 // design D zoom Z" (the view's tool mode, option flags, design and zoom). The user's
 // hands on the design view, at design points of the view's page:
 // "view-click X Y [shift]", "view-drag X1 Y1 X2 Y2 [shift]" (pressed at
-// the first point, released at the second), "view-right-click X Y" (its
+// the first point, released at the second), "view-pixel-drag X1 Y1 X2 Y2"
+// (the same at pixels of the design view's client area, where a mouse on
+// the desktop gives them), "view-right-click X Y" (its
 // pop-up menu), "popup-pick N": the next pop-up menu opened is answered
 // with its item of command N, and "window ID: ACTIONS": the open modeless
 // dialog ID (Insert Symbol 2132, Insert Field 2133) acted on in the words
@@ -89,6 +91,7 @@
 #include "text/textcaret.h"
 #include "text/textenter.h"
 #include "frame/appentry.h"
+#include "gxmemman/version.h"
 #include "frame/appframe.h"
 #include "gxwin/gxtest.h"
 #include "gxwin/gxtestframe.h"
@@ -102,6 +105,9 @@
 #include "windows/viewroute.h"
 
 extern const GXRESTABLE gxres_kvl;
+
+// The version record of this program (the build's, as the designer's).
+GX_DEFINE_MODULE_VERSION();
 
 namespace {
 
@@ -170,6 +176,8 @@ class Designer {
  public:
   Designer() {
     appFillStartupRecord(&app_);
+    // The program version a saved project records, as the designer's.
+    appSetProgramVersion(&kvModuleVersion);
     appInstance = gxRegisterResources(&gxres_kvl);
     gxSetAppRes(appInstance);
     // The library's frame procedure hands the frame's commands and
@@ -291,14 +299,14 @@ class Designer {
   // and released at the last (one point: a click), or a right click; keys
   // held as the messages carry them (WIN_MK_SHIFT). False when the
   // document window is gone afterwards.
-  bool Mouse(const std::vector<POINT>& points, uint32_t keys, bool right) {
+  bool Mouse(const std::vector<POINT>& points, uint32_t keys, bool right, bool pixels = false) {
     HWND window = record_->designView;
     if (!IsWindow(window) || points.empty()) return Alive();
     std::vector<LPARAM> at;
     for (POINT p : points) {
-      HDC dc = winGetViewDC(view_);
+      HDC dc = pixels ? nullptr : winGetViewDC(view_);
       if (dc && viewSetupPageDC(nullptr, view_, view_->currentPage, dc)) gxLPtoDP(dc, &p, 1);
-      winReleaseViewDC(view_);
+      if (!pixels) winReleaseViewDC(view_);
       at.push_back(MAKELPARAM(static_cast<uint16_t>(p.x), static_cast<uint16_t>(p.y)));
     }
     constexpr uint32_t kLeft = 0x0001, kRight = 0x0002;
@@ -329,9 +337,10 @@ const kvcli::Tool kTool = {
     "usage: kvedit FILE SCRIPT [SAVED] [--frame N] [--png IMAGE]\n"
     "Starts the designer headless on the project FILE, puts the caret at the start of its N-th\n"
     "text frame (0: the first) and runs the text and object commands of the file SCRIPT and its\n"
-    "own lines (view-command N, key KEY [N], view-click, view-drag, view-right-click, popup-pick N,\n"
-    "window ID: ACTIONS, view-state, menu-key K [alt] [ctrl] [shift], menu-click X Y, menu-state,\n"
-    "popup-keys K..., status-state, strips-state, frame-png FILE), printing its dumps and the rectangle of every object\n"
+    "own lines (view-command N, key KEY [N], view-click, view-drag, view-pixel-drag, view-right-click,\n"
+    "popup-pick N, window ID: ACTIONS, view-state, menu-key K [alt] [ctrl] [shift], menu-click X Y,\n"
+    "menu-state, popup-keys K..., status-state, strips-state, frame-png FILE), printing its dumps\n"
+    "and the rectangle of every object\n"
     "of the frame's page.\n"
     "  --frame N    the text frame, counted over the pages in order from 0\n"
     "  --png IMAGE  paint the frame's page into that PNG file at 100 dpi after the script\n"
@@ -479,7 +488,8 @@ int main(int argc, char** argv) {
       continue;
     }
     if (line.rfind("view-click ", 0) == 0 || line.rfind("view-drag ", 0) == 0 ||
-        line.rfind("view-right-click ", 0) == 0 || line.rfind("popup-pick ", 0) == 0) {
+        line.rfind("view-pixel-drag ", 0) == 0 || line.rfind("view-right-click ", 0) == 0 ||
+        line.rfind("popup-pick ", 0) == 0) {
       // The user's hands on the design view: the mouse at design points of
       // the view's page, and the item a pop-up menu is answered with.
       flush();
@@ -499,7 +509,12 @@ int main(int argc, char** argv) {
         if (shift || !*word.c_str() || *end || errno || n < -0x7FFF || n > 0x7FFF) valid = false;
         numbers.push_back(n);
       }
-      const size_t wanted = verb == "view-drag" ? 4 : verb == "popup-pick" ? 1 : 2;
+      const bool pixels = verb == "view-pixel-drag";
+      const size_t wanted = verb == "view-drag" || pixels ? 4 : verb == "popup-pick" ? 1 : 2;
+      // Pixels of the view's client area: never outside the 16 bits a
+      // mouse message carries, nor left of or above the area.
+      if (pixels)
+        for (long n : numbers) valid = valid && n >= 0;
       valid = valid && numbers.size() == wanted && (verb != "popup-pick" || numbers[0] > 0);
       if (ok && !valid)
         std::fprintf(stderr, "kvedit: %s: line %d: bad \"%s\"\n", scriptFile.c_str(), lineNumber, line.c_str());
@@ -519,7 +534,7 @@ int main(int argc, char** argv) {
           // A drag passes its middle on the way.
           if (points.size() == 2)
             points.insert(points.begin() + 1, POINT{(points[0].x + points[1].x) / 2, (points[0].y + points[1].y) / 2});
-          alive = designer.Mouse(points, shift ? uint32_t{WIN_MK_SHIFT} : 0u, verb == "view-right-click");
+          alive = designer.Mouse(points, shift ? uint32_t{WIN_MK_SHIFT} : 0u, verb == "view-right-click", pixels);
         }
         if (!alive) {
           std::fprintf(stderr, "kvedit: %s: line %d: the document window closed\n", scriptFile.c_str(), lineNumber);

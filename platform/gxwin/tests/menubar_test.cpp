@@ -15,6 +15,7 @@
 #include "gxwin/gxtest.h"
 #include "gxwin/gxwin.h"
 #include "gxwin/keys.h"
+#include "gxwin/mdiframe.h"
 #include "gxwin/menubar.h"
 #include "gxwin/menustate.h"
 
@@ -331,6 +332,88 @@ TEST_F(MenuBar, ItemsShowThePicturesOfTheirCommands) {
   Key(GX_VK_ESCAPE);
   Key(GX_VK_ESCAPE);
   gxSetAppRes(before);
+}
+
+// A document window of the MDI area that hears its system commands and
+// leaves them to the default MDI child procedure.
+LRESULT MaximizedChildProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_SYSCOMMAND) g_log.push_back("syscommand " + std::to_string(wParam));
+  return gxDefMDIChildProc(window, message, wParam, lParam);
+}
+
+// A maximised child shows no frame: while it is the active child its
+// minimise, restore and close buttons stand at the bar's right end (as its
+// styles give them) and act when let go over them; a restored or closed
+// child takes them away again.
+TEST_F(MenuBar, AMaximisedChildsButtonsStandAtTheBarsRightEnd) {
+  GXWNDCLASS cls{0, MaximizedChildProc, 0, nullptr, u"MenuBarMaxChild"};
+  if (!gxClassExists(cls.className)) gxRegisterClass(&cls);
+  Install();
+  constexpr uint32_t kAll = WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+  auto make = [&](uint32_t style) {
+    MDICREATESTRUCT m{u"MenuBarMaxChild", u"doc.kvd", nullptr, 40, 40, 200, 150, style, 0};
+    return HWND(static_cast<uint32_t>(SendMessage(client_, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&m))));
+  };
+  HDC dc = gxGetDIBDC(400, 300);
+  ASSERT_NE(dc, nullptr);
+  // From the bar's right end (400): close 382-398, restore 364-380,
+  // minimise 346-362, rows 3-17. Each button has a dark edge.
+  constexpr int32_t kClose = 382, kRestore = 364, kMinimise = 346, kTop = 3, kMid = 10;
+  auto edge = [&](int32_t left) {
+    gxTestPaintInto(frame_, dc);
+    return gxGetPixel(dc, left, kMid) == Sys(16) && gxGetPixel(dc, left + 8, kTop) == Sys(16);
+  };
+  HWND child = make(kAll);
+  ASSERT_TRUE(IsWindow(child));
+  EXPECT_FALSE(edge(kClose) || edge(kRestore) || edge(kMinimise)) << "a child with a frame of its own";
+  SendMessage(child, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+  gxPump();
+  ASSERT_TRUE(IsZoomed(child));
+  EXPECT_TRUE(edge(kClose) && edge(kRestore) && edge(kMinimise));
+  EXPECT_EQ(gxGetPixel(dc, kMinimise - 2, kMid), Sys(GX_COLOR_BTNFACE)) << "nothing left of the minimise button";
+  EXPECT_EQ(gxGetPixel(dc, kMinimise + 4, kTop + 9), Sys(18)) << "the minimise glyph";
+
+  const LPARAM restore = MAKELPARAM(kRestore + 8, kMid);
+  // Pressed on restore and let go elsewhere: nothing.
+  g_log.clear();
+  SendMessage(gxMenuBarWindow(), WM_LBUTTONDOWN, 1, restore);
+  gxTestPaintInto(frame_, dc);
+  EXPECT_EQ(gxGetPixel(dc, kRestore + 2, kTop + 1), Sys(16)) << "held down";
+  SendMessage(gxMenuBarWindow(), WM_LBUTTONUP, 0, MAKELPARAM(200, kMid));
+  gxPump();
+  EXPECT_TRUE(g_log.empty());
+  EXPECT_TRUE(IsZoomed(child));
+  // Each button as a click: restore, minimise (after maximising again), close.
+  struct Case {
+    const char* what;
+    int32_t x;
+    uint32_t command;
+  };
+  const Case cases[] = {{"restore", kRestore, SC_RESTORE}, {"minimise", kMinimise, SC_MINIMIZE},
+                        {"close", kClose, SC_CLOSE}};
+  for (const Case& c : cases) {
+    SendMessage(child, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    gxPump();
+    ASSERT_TRUE(IsZoomed(child)) << c.what;
+    g_log.clear();
+    Click(gxMenuBarWindow(), c.x + 8, kMid);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"syscommand " + std::to_string(c.command)})) << c.what;
+    if (c.command == SC_CLOSE) {
+      EXPECT_FALSE(IsWindow(child));
+    } else {
+      EXPECT_FALSE(IsZoomed(child)) << c.what;
+      EXPECT_FALSE(edge(kClose)) << c.what << ": the bar takes the buttons away";
+    }
+  }
+  // Without the minimise and maximise boxes: the close button alone.
+  child = make(WS_VISIBLE | WS_CAPTION | WS_SYSMENU);
+  ASSERT_TRUE(IsWindow(child));
+  SendMessage(child, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+  gxPump();
+  EXPECT_TRUE(edge(kClose));
+  EXPECT_FALSE(edge(kRestore) || edge(kMinimise));
+  SendMessage(client_, WM_MDIDESTROY, child.id, 0);
+  gxDeleteDC(dc);
 }
 
 }  // namespace
