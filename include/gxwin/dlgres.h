@@ -53,7 +53,7 @@ enum : uint16_t {
 // GXRESDIALOGLOOK*, count the dialog's items. tools/gxres writes one for
 // every dialog template; the layout of the dialog's window
 // (gxwin/dlgform.h) reads it.
-enum : uint16_t { GXRES_DIALOGLOOK = 11 };
+enum : uint16_t { GXRES_DIALOGLOOK = 12 };
 // Layout hints of an item: the group box it is in ends after it, it starts
 // a new column, it shows no control, it is a push button, a list box (with
 // its label above it), a drop-down list, its label stands above it, it is

@@ -13,7 +13,7 @@ namespace {
 
 enum Kind : uint16_t {
   kString = 1, kList = 2, kWords = 3, kMenu = 4, kDialog = 5, kIcon = 6, kBitmap = 7, kData = 8, kAccel = 9,
-  kCursor = 10, kPicture = 11
+  kCursor = 10, kPicture = 11, kDialogLook = 12
 };
 // Records of a menu: an item, the start and end of a pop-up, a separator.
 enum MenuRecord : uint16_t { kItem = 1, kPopup = 2, kPopupEnd = 3, kSeparator = 4 };
@@ -46,7 +46,6 @@ struct DialogItem {
 };
 
 constexpr uint16_t kOwnerDrawn = 64;
-constexpr uint16_t kDialogLook = 11;
 // Layout hints of an item by name (dlgres.h's GXDLG_LOOK_*).
 const std::pair<const char*, uint32_t> kItemHints[] = {
     {"endgroup", 1}, {"column", 2}, {"skip", 4}, {"button", 8}, {"listbox", 16}, {"droplist", 32}, {"above", 64},

@@ -264,7 +264,7 @@ TEST(Gxres, DialogLooksKeepTitlesLabelsPlacesAndHints) {
                             "string 3 \"x\"\n"},
                            &cpp, &error))
       << error;
-  EXPECT_NE(cpp.find("{11, 7, 2, &rD1}"), std::string::npos) << cpp;
+  EXPECT_NE(cpp.find("{12, 7, 2, &rD1}"), std::string::npos) << cpp;
   EXPECT_NE(cpp.find("{rL1_0, rG1_0, 0, 0, 0, 0, 0u}"), std::string::npos) << cpp;
   EXPECT_NE(cpp.find("{rL1_1, rG1_1, 4, 5, 60, 12, 3u}"), std::string::npos) << cpp;
   EXPECT_NE(cpp.find("rD1 = {rT1, 2u, 200, 90, rL1}"), std::string::npos) << cpp;
