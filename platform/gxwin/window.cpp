@@ -101,9 +101,21 @@ LRESULT Deliver(const kvos::Msg& m) {
   }
   WNDPROC proc = ProcOf(m.hwnd, nullptr);
   if (!proc) return 0;
-  // A key press takes the key path: the frame's shortcuts come first.
-  if (m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN)
-    return gxKeyPress(HWND(m.hwnd), m.message, m.wParam, m.lParam);
+  // A key press takes the key path: the frame's shortcuts come first. A
+  // press the menus or a shortcut took types nothing: the character the
+  // desktop makes of it is not delivered (a letter that picks a menu item
+  // must not land in the text being edited).
+  static thread_local bool keyTaken = false;
+  if (m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN) {
+    const BOOL taken = gxKeyPress(HWND(m.hwnd), m.message, m.wParam, m.lParam);
+    keyTaken = taken != 0;
+    return taken;
+  }
+  if (m.message == WM_CHAR) {
+    if (keyTaken) return 0;
+  } else {
+    keyTaken = false;
+  }
   // A press outside the open menus closes them and goes no further.
   if (gxMenuBarMouse(HWND(m.hwnd), m.message)) return 0;
   return proc(HWND(m.hwnd), m.message, m.wParam, m.lParam);

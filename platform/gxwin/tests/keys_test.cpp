@@ -37,6 +37,7 @@ LRESULT FrameProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
 LRESULT TargetProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_KEYDOWN || message == WM_SYSKEYDOWN) Log("press " + std::to_string(wParam));
   if (message == GX_MSG_KEYWORD) Log("word " + std::to_string(static_cast<uint32_t>(lParam) >> 16));
+  if (message == WM_CHAR) Log("char " + std::to_string(wParam));
   return DefWindowProc(window, message, wParam, lParam);
 }
 
@@ -125,6 +126,39 @@ TEST_F(KeyPath, WhileTheFrameIsDisabledItsShortcutsTakeNoKey) {
   log_.clear();
   Press(WM_KEYDOWN, 'Z', false, true);
   EXPECT_EQ(log_, std::vector<std::string>{"command 336/1"});
+}
+
+// The desktop makes a character of a key press after the press itself: a
+// press a shortcut (or the menus) took types nothing, one that reached the
+// window types its character, and a character with no press before it
+// (the input method's, a script's) arrives as it is.
+TEST_F(KeyPath, APressAShortcutTookTypesNothing) {
+  struct Case {
+    const char* what;
+    uint32_t key;
+    bool ctrl;
+    std::vector<std::string> log;
+  } cases[] = {
+      {"Ctrl+Z, a shortcut", 'Z', true, {"command 336/1"}},
+      {"Z, a letter", 'Z', false, {"press 90", "char 26"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    log_.clear();
+    gxSetKeyState(GX_VK_CONTROL, c.ctrl);
+    PostMessage(target_, WM_KEYDOWN, c.key, 0);
+    PostMessage(target_, WM_CHAR, 26, 0);
+    while (gxDispatch(HWND(), 3, 0, HWND())) {
+    }
+    gxSetKeyState(GX_VK_CONTROL, 0);
+    EXPECT_EQ(log_, c.log);
+  }
+  log_.clear();
+  PostMessage(target_, 0x0101 /* the release */, 'Z', 0);
+  PostMessage(target_, WM_CHAR, 'a', 0);
+  while (gxDispatch(HWND(), 3, 0, HWND())) {
+  }
+  EXPECT_EQ(log_, std::vector<std::string>{"char 97"});
 }
 
 TEST_F(KeyPath, TablesKeepTheShortcutsTheyCanMean) {
