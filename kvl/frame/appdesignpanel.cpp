@@ -132,8 +132,8 @@ struct Glyph {
   }
 };
 
-// The tip string of a property button: its first letter names it on the
-// button.
+// The tip string of a property button: the first letter of its last word
+// names it on the button ("Label Template" T, "Layout" L).
 uint32_t PropertyName(int32_t id) {
   switch (id) {
     case 237: return 1393;  // "Label Template"
@@ -178,10 +178,16 @@ void DrawGlyph(HDC dc, const RECT& r, int32_t id, bool checked, COLORREF ink, ui
     }
     default: {
       char16_t name[64] = {};
-      if (const uint32_t string = PropertyName(id); string && gxLoadString(nullptr, string, name, 64) > 0 && name[0]) {
-        const char16_t letter[2] = {name[0], 0};
-        gxDrawControlLabel(dc, &r, letter, GX_LABEL_CENTRE, labelState | GX_CTLS_NOPREFIX);
+      const uint32_t string = PropertyName(id);
+      if (!string || gxLoadString(nullptr, string, name, 64) <= 0) break;
+      char16_t letter[2] = {0, 0};
+      // Words that do not start with a letter ("%d") do not count.
+      for (int32_t i = 0; i < 64 && name[i]; ++i) {
+        const bool starts = i == 0 || name[i - 1] == u' ';
+        const char16_t c = name[i];
+        if (starts && ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c > 0x7F)) letter[0] = c;
       }
+      if (letter[0]) gxDrawControlLabel(dc, &r, letter, GX_LABEL_CENTRE, labelState | GX_CTLS_NOPREFIX);
       break;
     }
   }

@@ -239,8 +239,8 @@ void appDrawPanelLabel(LAYOUTSETSTR* set, const DRAWITEMSTRUCT* item);
 // first, previous, next and last, two pages with a plus or a minus for add
 // and delete, a ring with a plus or a minus for the zoom buttons, a ruler,
 // braces for the merge field, a triangle for the design options (pointing
-// down while they show) and the first letter of its name for each design
-// property; grey while disabled. 1 when the item is one of the panel's
+// down while they show) and the first letter of the last word of its name
+// for each design property; grey while disabled. 1 when the item is one of the panel's
 // controls, else 0 (nothing drawn).
 int32_t appDrawPanelButton(DOCWINSTR* documentWindow, const DRAWITEMSTRUCT* item);
 // Repaints one control of a panel with erasing (its window, else its
