@@ -62,6 +62,10 @@ void appReleasePageCommands();
 GXWebBrowser_Invoke* appProgramPageCommands();
 // Attaches a one-command ("LoadStrings") dispatcher to a browser control.
 void appAttachBrowserDispatch(HWND browser, DOCWINSTR* documentWindow, HWND owner);
+// A link clicked on a page (GXWB_LINKCLICKED): the page's request for it,
+// DoCommand with the link's id, runs as a page script's would (the link
+// lists turn the id into its command for the frame).
+void appFollowPageLink(HWND browser);
 // Script calls on a browser control's page: 1 when the function ran.
 int32_t appCallScriptInt(HWND browser, const char* name, int32_t value);
 int32_t appCallScriptText(HWND browser, const char* name, const char16_t* text);

@@ -5,7 +5,9 @@
 // (buttons with their glyphs, the design counter) instead of blank space.
 // A click on a closed tab's caption opens it; the keyboard then walks to
 // the next caption and Enter opens that one too; the open states are kept
-// in the settings for the next window.
+// in the settings for the next window. The Actions tab's page shows its
+// links; a click on "Next Design" there takes the view to the next design
+// by the route the page's own request takes (DoCommand to the frame).
 // With KV_PANEL_SHEET=DIR the board is also written as DIR/leftpanel.png
 // in the desktop's UI face.
 #include <gtest/gtest.h>
@@ -22,8 +24,11 @@
 #include "gxwin/keys.h"
 #include "gxwin/mditabs.h"
 #include "gxwin/paneldlg.h"
+#include "gxwin/webbrowser.h"
 #include "kvos/utf.h"
 #include "kvtest.h"
+#include "doc/view.h"
+#include "frame/apppages.h"
 #include "windows/docframe.h"
 #include "windows/docwin.h"
 #include "windows/docwindow.h"
@@ -184,6 +189,58 @@ TEST_F(PanelPaintJourney, TabsAndDesignPanelAreDrawnAndTheTabsOpenByMouseAndKeys
     Paint();
     EXPECT_TRUE(gxSaveDCToPng(dc_, (std::string(sheets) + "/leftpanel.png").c_str()));
   }
+}
+
+// The frame stands for the designer's: its commands go to the document
+// window, as the frame hands them to the active one.
+HWND g_board;
+LRESULT FrameProc(HWND w, uint32_t m, WPARAM wp, LPARAM lp) {
+  if (m == WM_COMMAND && IsWindow(g_board)) return SendMessage(g_board, m, wp, lp);
+  return DefWindowProc(w, m, wp, lp);
+}
+
+TEST_F(PanelPaintJourney, ALinkOnThePanelsPageTakesItsCommand) {
+  GXWNDCLASS cls{0, FrameProc, 0, nullptr, u"PanelPaintTestFrame"};
+  if (!gxClassExists(cls.className)) gxRegisterClass(&cls);
+  const RECT r{0, 0, 100, 100};
+  HWND frame = gxCreateWindow(u"PanelPaintTestFrame", u"", 0, &r, HWND(), 0, nullptr, nullptr);
+  ASSERT_TRUE(frame);
+  const HWND before = mnhWndFrame;
+  mnhWndFrame = frame;
+  // The program-wide page commands, as the designer's start registers them.
+  appRegisterPageCommands();
+  g_board = board_;
+  gxPump();
+  VIEWSTR* view = record_->view;
+  ASSERT_TRUE(view);
+  const int32_t design = view->design;
+  // The Actions tab is open; its page shows its links, the next design's
+  // enabled on the first of the sample's two designs.
+  GXMDITABINFO actions{};
+  ASSERT_TRUE(gxMdiTabInfo(record_->tabHost, 0, &actions));
+  ASSERT_TRUE(actions.open);
+  HWND page = actions.content;
+  const std::vector<GXWEBLINK> links = gxWebLinks(page);
+  const GXWEBLINK* next = nullptr;
+  for (const GXWEBLINK& l : links)
+    if (l.id == u"lnkNextDesign") next = &l;
+  ASSERT_TRUE(next);
+  EXPECT_TRUE(next->enabled);
+  Paint();
+  const RECT at = InBoard(page);
+  const RECT word{at.left + next->rect.left, at.top + next->rect.top, at.left + next->rect.right,
+                  at.top + next->rect.bottom};
+  EXPECT_GT(Count(word, 0x00CC3300), 20) << "the link drawn in blue";
+  // The user clicks it.
+  SendMessage(page, WM_LBUTTONDOWN, 0,
+              MAKELPARAM(static_cast<uint16_t>(next->rect.left + 3), static_cast<uint16_t>(next->rect.top + 3)));
+  EXPECT_EQ(kvos::ToUtf8(u"lnkNextDesign"), kvos::ToUtf8(gxWebClickedLink(page)));
+  gxPump();
+  EXPECT_EQ(design + 1, record_->view->design);
+  appReleasePageCommands();
+  mnhWndFrame = before;
+  g_board = HWND();
+  DestroyWindow(frame);
 }
 
 }  // namespace
