@@ -32,8 +32,8 @@ enum : uint32_t { GX_LABEL_LEFT = 0, GX_LABEL_CENTRE = 1, GX_LABEL_RIGHT = 2, GX
 // box or radio button, the gap between it and its label.
 enum : int32_t { GX_UI_FONT_HEIGHT = 12, GX_CHECK_BOX_SIZE = 13, GX_CHECK_LABEL_GAP = 5 };
 
-// The font control labels are drawn in: the desktop's plain sans face from
-// the font catalogue at GX_UI_FONT_HEIGHT (in dc's units). The caller
+// The font control labels are drawn in: the desktop's plain sans face
+// (gxGetUIFace) at GX_UI_FONT_HEIGHT (in dc's units). The caller
 // deletes it. Null when no face can be read.
 GXAPI HFONT gxCreateUIFont(HDC dc);
 // Tests: the face control labels use instead (GX_TEST_FACE, whose measures

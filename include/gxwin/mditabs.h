@@ -3,8 +3,16 @@
 // frame window with a caption bar of GXMDI_CAPTION_HEIGHT pixels and, while
 // the tab is open, its content window below the caption. A logo band at the
 // bottom of the host turns a click into a command for the host's parent.
-// Nothing is drawn: the places of the tabs and their states are kept so
-// that callers and tests can ask for them.
+// Each caption bar is drawn as a raised bar of the button face (lighter
+// under the mouse) with its caption from 8 pixels in, in the UI font, and
+// a triangle 8 pixels from its right end that points down while the tab is
+// open and right while it is closed; the host fills what the tabs leave
+// with the button face and the logo band with the window colour below an
+// etched line. A click on a caption gives the host the focus; with it, Up
+// and Down (Home, End) move from caption to caption, the current one framed
+// by a focus rectangle, and Enter or the space bar opens or closes its tab
+// as a click does. The places of the tabs and their states are kept so that
+// callers and tests can ask for them.
 #pragma once
 
 #include <cstdint>

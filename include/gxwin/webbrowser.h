@@ -1,9 +1,19 @@
 // The browser control "BCWebBrowserClass" of the headless window library.
 //
 // A control holds one HTML page as a document tree (parsed with libxml2's
-// HTML parser). Nothing is drawn and no script runs: a page's script
-// functions are the names its <script> elements declare ("function
-// name("), and a call of one is recorded for callers and tests. Pages
+// HTML parser) and draws it with its own page view: the body's text in the
+// UI font on the window colour, from 8 pixels in, words wrapped at the
+// right margin; "h1" to "h3" in bold at 16, 14 and 13 pixels; block
+// elements (div, p, ul, ol, li, h1-h6, table, tr, form, center) on lines of
+// their own, "br" breaking the line, list items with a bullet, each list
+// 14 pixels further in; elements whose class has the word "hidden",
+// scripts, styles, the head, images and form fields left out. A link ("a")
+// with an "href" and without the class word "disabled" is blue and
+// underlined, and a click on it tells the parent (GXWB_LINKCLICKED;
+// gxWebClickedLink names it); any other link is grey and takes no click.
+// No script runs: a page's script functions are the names its <script>
+// elements declare ("function name("), and a call of one is recorded for
+// callers and tests. Pages
 // drive the program through page commands: a request names a command of
 // the command set attached to the control or of the program-wide set, with
 // up to two text arguments, and gets an answer text back.
@@ -30,9 +40,11 @@ enum : uint32_t {
 };
 // Notification codes sent to the parent as WM_COMMAND (control id in the
 // low word): a load begins (101), the page changes (102), the page is
-// complete (103), the page asks for a refresh (105), its size changed (107).
+// complete (103), the page asks for a refresh (105), its size changed (107),
+// the user clicked a link (109).
 enum : uint16_t {
   GXWB_BEGIN = 101, GXWB_CHANGING = 102, GXWB_COMPLETE = 103, GXWB_REFRESH = 105, GXWB_RESIZED = 107,
+  GXWB_LINKCLICKED = 109,
 };
 
 // Limits of what a control accepts: the bytes of one page, the nesting of
@@ -150,3 +162,17 @@ GXAPI BOOL gxWebParseRequest(const char* text, size_t length, GXWEBREQUEST* out)
 // when a command ran; 0 for a request that cannot be read or names no
 // command (nothing is run).
 GXAPI BOOL gxWebPageRequest(HWND browser, const char* text, size_t length, std::u16string* answer);
+
+// The page's links as the control lays them out for its present size, in
+// document order (hidden ones left out): the link's id, the rectangle
+// round its words in the control's client coordinates and whether it
+// takes a click.
+struct GXWEBLINK {
+  std::u16string id;
+  RECT rect;
+  BOOL enabled;
+};
+GXAPI std::vector<GXWEBLINK> gxWebLinks(HWND browser);
+// The id of the link clicked last on the control's page (empty: none, or
+// a link without an id).
+GXAPI std::u16string gxWebClickedLink(HWND browser);

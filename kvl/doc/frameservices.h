@@ -114,6 +114,10 @@ void appRefreshPanelTabs(DOCWINSTR* documentWindow);
 int32_t appUpdateDesignPanel(LAYOUTSETSTR* set, int32_t refillBlocks, int32_t argument);
 void appFreePanelDialog(DOCWINSTR* documentWindow);
 LRESULT appDesignPanelMessage(LAYOUTSETSTR* set, int32_t controlId, uint32_t message, WPARAM wParam, LPARAM lParam);
+// The design panel's controls are the board's children and drawn by it
+// (message 1289): 1 when the record was one of them and it was drawn.
+struct DRAWITEMSTRUCT;
+int32_t appDrawPanelButton(DOCWINSTR* documentWindow, const DRAWITEMSTRUCT* item);
 // The tool strips' pressed buttons and the design panel's field button
 // (262) for a view's new tool mode.
 void appUpdateToolStrip(VIEWSTR* view, int32_t toolMode);

@@ -11,6 +11,7 @@
 #include "doc/document.h"
 #include "doc/layoutset.h"
 #include "doc/view.h"
+#include "gxwin/controlpaint.h"
 #include "gxwin/dlgdraw.h"
 #include "gxwin/frameui.h"
 #include "gxwin/gdi.h"
@@ -82,7 +83,157 @@ RECT PanelControlRect(const PanelControl& c, int32_t left, int32_t top, int32_t 
   return RECT{x, y, x + button, y + height};
 }
 
+// ---------------------------------------------------------------------------
+// The panel's buttons as their owner draws them.
+
+constexpr uint32_t kStateHot = 0x40;  // the draw-item record's hot state bit
+
+void Fill(HDC dc, const RECT& r, COLORREF colour) {
+  if (r.right <= r.left || r.bottom <= r.top) return;
+  if (HBRUSH b = gxCreateSolidBrush(colour)) {
+    gxFillRect(dc, &r, b);
+    gxDeleteBrush(b);
+  }
+}
+
+// The glyphs of the navigation and view buttons, on a square of 11 pixels
+// (at 96 dpi) centred on the button, made of filled rectangles and rows.
+struct Glyph {
+  HDC dc;
+  int32_t left, top, unit;
+  COLORREF ink;
+  void Box(int32_t x0, int32_t y0, int32_t x1, int32_t y1) const {
+    Fill(dc, RECT{left + x0 * unit, top + y0 * unit, left + x1 * unit, top + y1 * unit}, ink);
+  }
+  // A triangle pointing left or right, its flat side at column x, 9 high.
+  void Arrow(int32_t x, bool right) const {
+    for (int32_t i = 0; i < 5; ++i) {
+      const int32_t column = right ? x + i : x - i;
+      Box(column, 1 + i, column + 1, 10 - i);
+    }
+  }
+  // A triangle pointing up or down, its flat side at row y, 9 wide.
+  void Chevron(int32_t y, bool down) const {
+    for (int32_t i = 0; i < 5; ++i) {
+      const int32_t row = down ? y + i : y - i;
+      Box(1 + i, row, 10 - i, row + 1);
+    }
+  }
+  void Plus(int32_t cx, int32_t cy, int32_t arm) const {
+    Box(cx - arm, cy, cx + arm + 1, cy + 1);
+    Box(cx, cy - arm, cx + 1, cy + arm + 1);
+  }
+  void Minus(int32_t cx, int32_t cy, int32_t arm) const { Box(cx - arm, cy, cx + arm + 1, cy + 1); }
+  void Ring(int32_t x0, int32_t y0, int32_t x1, int32_t y1) const {
+    Box(x0, y0, x1, y0 + 1);
+    Box(x0, y1 - 1, x1, y1);
+    Box(x0, y0, x0 + 1, y1);
+    Box(x1 - 1, y0, x1, y1);
+  }
+};
+
+// The tip string of a property button: the first letter of its last word
+// names it on the button ("Label Template" T, "Layout" L).
+uint32_t PropertyName(int32_t id) {
+  switch (id) {
+    case 237: return 1393;  // "Label Template"
+    case 238: return 1394;  // "Layout"
+    case 239: return 1395;  // "Accent"
+    case 240: return 1396;  // "Font"
+    case 241: return 1397;  // "Size"
+    case 242: return 1472;  // "Color %d"
+    case 289: return 1549;  // "Background"
+    default: return 0;
+  }
+}
+
+bool IsPanelControl(int32_t id) {
+  for (const PanelControl& c : kPanelControls)
+    if (c.id == id) return true;
+  return false;
+}
+
+void DrawGlyph(HDC dc, const RECT& r, int32_t id, bool checked, COLORREF ink, uint32_t labelState) {
+  const int32_t side = std::min(r.right - r.left, r.bottom - r.top);
+  const int32_t unit = std::max(1, side / 22);
+  const Glyph g{dc, r.left + (r.right - r.left - 11 * unit) / 2, r.top + (r.bottom - r.top - 11 * unit) / 2, unit, ink};
+  switch (id) {
+    case 256: g.Box(1, 1, 3, 10); g.Arrow(8, false); break;  // first: a bar, then left
+    case 257: g.Arrow(7, false); break;                       // previous
+    case 258: g.Arrow(3, true); break;                        // next
+    case 259: g.Arrow(2, true); g.Box(8, 1, 10, 10); break;   // last: right, then a bar
+    case 264: g.Ring(0, 0, 8, 8); g.Ring(3, 3, 11, 11); g.Plus(7, 7, 2); break;  // a page added
+    case 263: g.Ring(0, 0, 8, 8); g.Ring(3, 3, 11, 11); g.Minus(7, 7, 2); break;  // a page taken away
+    case 254: g.Ring(0, 0, 11, 11); g.Plus(5, 5, 3); break;  // zoom in
+    case 255: g.Ring(0, 0, 11, 11); g.Minus(5, 5, 3); break;  // zoom out
+    case 261:  // the rulers: a bar with its marks
+      g.Box(0, 6, 11, 8);
+      for (int32_t x = 0; x < 11; x += 2) g.Box(x, x % 4 == 0 ? 2 : 4, x + 1, 6);
+      break;
+    case 236: g.Chevron(checked ? 3 : 7, checked); break;  // the bar shown: down hides it
+    case 262: {  // a field: its braces
+      const RECT text = r;
+      gxDrawControlLabel(dc, &text, u"{}", GX_LABEL_CENTRE, labelState | GX_CTLS_NOPREFIX);
+      break;
+    }
+    default: {
+      char16_t name[64] = {};
+      const uint32_t string = PropertyName(id);
+      if (!string || gxLoadString(nullptr, string, name, 64) <= 0) break;
+      char16_t letter[2] = {0, 0};
+      // Words that do not start with a letter ("%d") do not count.
+      for (int32_t i = 0; i < 64 && name[i]; ++i) {
+        const bool starts = i == 0 || name[i - 1] == u' ';
+        const char16_t c = name[i];
+        if (starts && ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c > 0x7F)) letter[0] = c;
+      }
+      if (letter[0]) gxDrawControlLabel(dc, &r, letter, GX_LABEL_CENTRE, labelState | GX_CTLS_NOPREFIX);
+      break;
+    }
+  }
+}
+
 }  // namespace
+
+int32_t appDrawPanelButton(DOCWINSTR* r, const DRAWITEMSTRUCT* item) {
+  if (!r || !r->designPanelData || !item || !item->hDC) return 0;
+  const int32_t id = static_cast<int32_t>(item->CtlID);
+  GXDLGCTRL* control = gxGetDlgCtrl(r->designPanelData, id);
+  if (!control || !IsPanelControl(id) || (control->window && item->hwndItem != control->window)) return 0;
+  if (!(item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT))) return 1;
+  HDC dc = item->hDC;
+  const RECT& rc = item->rcItem;
+  const bool disabled = (item->itemState & ODS_DISABLED) != 0;
+  const bool checked = (item->itemState & ODS_CHECKED) != 0;
+  const bool focused = (item->itemState & ODS_FOCUS) != 0;
+  uint32_t labelState = disabled ? uint32_t{GX_CTLS_DISABLED} : 0u;
+  if (id == kCounterId) {
+    // The counter: its text centred in a sunken field.
+    Fill(dc, rc, gxGetSysColor(GX_COLOR_WINDOW));
+    Fill(dc, RECT{rc.left, rc.top, rc.right, rc.top + 1}, gxGetSysColor(GX_COLOR_GRAYTEXT));
+    Fill(dc, RECT{rc.left, rc.top, rc.left + 1, rc.bottom}, gxGetSysColor(GX_COLOR_GRAYTEXT));
+    Fill(dc, RECT{rc.left, rc.bottom - 1, rc.right, rc.bottom}, gxGetSysColor(GX_COLOR_BTNFACE));
+    Fill(dc, RECT{rc.right - 1, rc.top, rc.right, rc.bottom}, gxGetSysColor(GX_COLOR_BTNFACE));
+    char16_t text[48] = {};
+    if (control->window) GetWindowText(control->window, text, 48);
+    gxDrawControlLabel(dc, &rc, text, GX_LABEL_CENTRE, labelState | GX_CTLS_NOPREFIX);
+    return 1;
+  }
+  // A button: held down while pressed or while its state is on (the
+  // property's list shown, the design options open), lighter under the
+  // mouse; its glyph grey while disabled and one pixel down and right
+  // while down.
+  uint32_t state = labelState;
+  if ((item->itemState & ODS_SELECTED) || checked) state |= GX_CTLS_PRESSED;
+  if ((item->itemState & kStateHot) && !disabled) state |= GX_CTLS_HOT;
+  if (focused) state |= GX_CTLS_FOCUSED;
+  gxDrawPushButton(dc, &rc, u"", state);
+  RECT inner = rc;
+  if (state & GX_CTLS_PRESSED) inner = RECT{rc.left + 1, rc.top + 1, rc.right + 1, rc.bottom + 1};
+  const COLORREF ink = gxGetSysColor(disabled ? GX_COLOR_GRAYTEXT : GX_COLOR_WINDOWTEXT);
+  DrawGlyph(dc, inner, id, checked, ink, labelState);
+  return 1;
+}
 
 int32_t appDesignPanelHeight() {
   // A gap above each row; the last row ends at the column's bottom.

@@ -422,6 +422,23 @@ const APPPAGELISTS& appPageLists() {
   return g_lists;
 }
 
+void appFollowPageLink(HWND browser) {
+  const std::u16string id = gxWebClickedLink(browser);
+  if (id.empty()) return;
+  // The request the page makes for a link: the link's id to DoCommand, as
+  // a JSON array of texts (the id's quotes and backslashes escaped, its
+  // control characters left out).
+  std::string request = "[\"DoCommand\",\"";
+  for (char c : kvos::ToUtf8(id)) {
+    if (c == '"' || c == '\\') request += '\\';
+    if (static_cast<unsigned char>(c) >= 0x20) request += c;
+  }
+  request += "\"]";
+  std::u16string answer;
+  if (!gxWebPageRequest(browser, request.data(), request.size(), &answer))
+    kvos::Trace("frame: the page link " + kvos::ToUtf8(id) + " names no command");
+}
+
 void appRegisterPageCommands() { gxWebBrowserRegisterInvokeCommands(&g_programCommands); }
 
 void appReleasePageCommands() {

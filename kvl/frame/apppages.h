@@ -62,6 +62,10 @@ void appReleasePageCommands();
 GXWebBrowser_Invoke* appProgramPageCommands();
 // Attaches a one-command ("LoadStrings") dispatcher to a browser control.
 void appAttachBrowserDispatch(HWND browser, DOCWINSTR* documentWindow, HWND owner);
+// A link clicked on a page (GXWB_LINKCLICKED): the page's request for it,
+// DoCommand with the link's id, runs as a page script's would (the link
+// lists turn the id into its command for the frame).
+void appFollowPageLink(HWND browser);
 // Script calls on a browser control's page: 1 when the function ran.
 int32_t appCallScriptInt(HWND browser, const char* name, int32_t value);
 int32_t appCallScriptText(HWND browser, const char* name, const char16_t* text);
@@ -232,6 +236,17 @@ constexpr uint32_t kMsgPanelItemText = 1213;
 // a focus rectangle while the item has the focus.
 struct DRAWITEMSTRUCT;
 void appDrawPanelLabel(LAYOUTSETSTR* set, const DRAWITEMSTRUCT* item);
+// Draws a design panel control its owner is asked to draw (message 1289):
+// the counter (235) as its text centred in a sunken field; every button as
+// the library's push button, down while pressed or while its state is on
+// (1243), lighter under the mouse, with its glyph: bars and arrows for
+// first, previous, next and last, two pages with a plus or a minus for add
+// and delete, a ring with a plus or a minus for the zoom buttons, a ruler,
+// braces for the merge field, a triangle for the design options (pointing
+// down while they show) and the first letter of the last word of its name
+// for each design property; grey while disabled. 1 when the item is one of the panel's
+// controls, else 0 (nothing drawn).
+int32_t appDrawPanelButton(DOCWINSTR* documentWindow, const DRAWITEMSTRUCT* item);
 // Repaints one control of a panel with erasing (its window, else its
 // rectangle in the panel's window).
 void appInvalidateDialogControl(GXPANELDLG* panel, int32_t controlId);

@@ -282,6 +282,9 @@ void appPanelTabCommand(DOCWINSTR* r, int32_t position, int32_t code) {
     case GXWB_RESIZED:
       FitTab(r, tab);
       break;
+    case GXWB_LINKCLICKED:
+      appFollowPageLink(tab);
+      break;
     default:
       break;
   }

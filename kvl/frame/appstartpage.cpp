@@ -151,6 +151,9 @@ void OnBrowserNotice(WEBWINDOWSTR* r, uint16_t code) {
     case GXWB_RESIZED:
       Layout(r);
       break;
+    case GXWB_LINKCLICKED:
+      appFollowPageLink(r->browser);
+      break;
     default:
       break;
   }
@@ -473,5 +476,7 @@ int32_t appApplyPageStates(VIEWSTR* view, HWND browser) {
     }
     UpdateClass(a, u"disabled", disabled != 0);
   }
+  // The page shows its new texts and states.
+  InvalidateRect(browser, nullptr, 0);
   return 1;
 }

@@ -12,6 +12,7 @@
 #include "doc/layoutset.h"
 #include "doc/view.h"
 #include "gxmemman/strings.h"
+#include "gxwin/controlpaint.h"
 #include "gxwin/display.h"
 #include "gxwin/frameui.h"
 #include "stocks/layoutgeom.h"
@@ -98,13 +99,8 @@ void PaintBlockList(HWND window, const BlockList* l) {
   const DOCWINSTR* record = winGetDocWin(GetParent(window));
   if (record && winRectInBoard(record->boardWindow, window, &list) && record->sheetFrame.top > list.top)
     c.bottom = std::min(c.bottom, c.top + (record->sheetFrame.top - list.top));
-  GXFONTSPEC spec{};
-  spec.height = 12;
-  spec.spacing = 50;
-  spec.width = 50;
-  const char16_t face[] = u"KV Test Fixed";
-  std::copy(face, face + sizeof(face) / sizeof(face[0]), spec.face);
-  HFONT font = gxCreateFont(dc, &spec);
+  // The layout tabs' captions in the UI face, as the other controls'.
+  HFONT font = gxCreateUIFont(dc);
   HFONT old = font ? gxSelectFont(dc, font) : nullptr;
   int32_t x = c.left;
   for (size_t i = 0; i < l->entries.size() && x < c.right; ++i) {

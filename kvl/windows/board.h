@@ -129,7 +129,7 @@ uint32_t winBoardColour(int32_t index);
 HBRUSH winBoardHighlightBrush();
 // Renders the board's window tree (board, block folder, view frame, rulers,
 // design view, design bar) into a PNG file: each window's rectangle drawn
-// in its own colour, the block list's texts written in "KV Test Fixed".
+// in its own colour, the block list's texts written in the UI face.
 // 1 on success.
 int32_t winSnapshotBoard(HWND board, const char* path);
 // The region of the last right click at (x, y) of the board's client

@@ -65,6 +65,7 @@ constexpr uint16_t kViewPrintFlags = 0x0180;
 constexpr uint16_t kLayoutSetQuickStart = 0x2;
 // Message the frame lays itself out again on.
 constexpr uint32_t kMsgRelayout = 1132;
+constexpr uint32_t kMsgDrawItem = 1289;    // lParam: the draw-item record of a child drawn by its owner
 constexpr uint32_t kMsgPanelFocus = 1291;  // lParam: the panel dialog to take the focus next
 constexpr uint32_t kCmdDocOptions = 693, kCmdStripNotifier = 4050, kPopupDesigner = 1002, kMsgReleaseButton = 1251;
 constexpr int32_t kPopupDocOptions = 3;
@@ -466,6 +467,12 @@ LRESULT winBoardProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam
     }
     case WM_MENUSELECT:
       gxShowMenuHelp(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<GXMENUOBJ*>(lParam));
+      return DefWindowProc(window, message, wParam, lParam);
+    case kMsgDrawItem:
+      // The design panel's buttons are the board's own children; every
+      // other item goes down to the view as the strips' items do.
+      if (record && appDrawPanelButton(record, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam))) return 1;
+      if (record && record->viewFrame) return SendMessage(record->viewFrame, message, wParam, lParam);
       return DefWindowProc(window, message, wParam, lParam);
     case WM_HSCROLL:
     case WM_VSCROLL:

@@ -15,6 +15,7 @@
 #include <locale.h>
 #include <wctype.h>
 
+#include "gxwin/gdifaces.h"
 #include "kvos/utf.h"
 
 namespace kvgdi {
@@ -518,3 +519,69 @@ int FamilyKind(Family& family) {
 }
 
 }  // namespace kvgdi
+
+// ---------------------------------------------------------------------------
+// The face of the user interface.
+
+namespace {
+
+// The desktop's plain sans face as a configuration names it: the faces its
+// rules list for "sans-serif", best first, and then the face it matches,
+// the first the catalogue holds under a name a font entry can take (29
+// units). Empty when it names none of them.
+std::u16string DesktopSansFace(FcConfig* config) {
+  std::u16string found;
+  // The family is set as it stands: in a font name "-" would start a size.
+  FcPattern* pat = FcPatternCreate();
+  if (!pat) return found;
+  FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
+  auto take = [&](const FcChar8* name) {
+    if (!name || !*name || !found.empty()) return;
+    const int f = kvgdi::FindFamily(kvos::ToUtf16(reinterpret_cast<const char*>(name)));
+    if (f >= 0 && kvgdi::Faces().families[f].name16.size() <= 29) found = kvgdi::Faces().families[f].name16;
+  };
+  if (FcConfigSubstitute(config, pat, FcMatchPattern)) {
+    FcDefaultSubstitute(pat);
+    FcChar8* name = nullptr;
+    for (int n = 0; found.empty() && FcPatternGetString(pat, FC_FAMILY, n, &name) == FcResultMatch; ++n) take(name);
+    if (found.empty()) {
+      FcResult result = FcResultNoMatch;
+      if (FcPattern* match = FcFontMatch(config, pat, &result)) {
+        for (int n = 0; found.empty() && FcPatternGetString(match, FC_FAMILY, n, &name) == FcResultMatch; ++n)
+          take(name);
+        FcPatternDestroy(match);
+      }
+    }
+  }
+  FcPatternDestroy(pat);
+  return found;
+}
+
+}  // namespace
+
+GXCSTR gxGetUIFace() {
+  std::lock_guard<std::mutex> lock(kvgdi::Lock());
+  static const std::u16string* face = [] {
+    std::u16string f = FcInit() ? DesktopSansFace(nullptr) : std::u16string();
+    // Without one the standard face stands in (the catalogue finds its
+    // stand-in, or a sans face of its own).
+    return new std::u16string(f.empty() ? std::u16string(gxGetStandardFace()) : f);
+  }();
+  return face->c_str();
+}
+
+std::u16string kvgdiTestUIFaceWith(const char* configFile) {
+  std::lock_guard<std::mutex> lock(kvgdi::Lock());
+  if (!FcInit()) return gxGetStandardFace();
+  std::u16string f;
+  if (!configFile) {
+    f = DesktopSansFace(nullptr);
+  } else if (FcConfig* config = FcConfigCreate()) {
+    // A file that cannot be read leaves the configuration empty.
+    FcConfigParseAndLoad(config, reinterpret_cast<const FcChar8*>(configFile), FcFalse);
+    f = DesktopSansFace(config);
+    FcConfigDestroy(config);
+  }
+  return f.empty() ? std::u16string(gxGetStandardFace()) : f;
+}
+

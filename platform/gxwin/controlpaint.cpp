@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "gxwin/gdifaces.h"
+
 namespace {
 
 std::mutex g_faceMutex;
@@ -166,9 +168,8 @@ HFONT gxCreateUIFont(HDC dc) {
     std::lock_guard<std::mutex> lock(g_faceMutex);
     face = g_testFace;
   }
-  // The catalogue stands a plain sans face of the machine in for the
-  // standard face.
-  if (face.empty()) face = gxGetStandardFace();
+  // The desktop's own sans face, as fontconfig names it.
+  if (face.empty()) face = gxGetUIFace();
   const size_t n = std::min<size_t>(face.size(), GX_FACE_UNITS - 1);
   std::copy(face.begin(), face.begin() + static_cast<std::ptrdiff_t>(n), spec.face);
   return gxCreateFont(dc, &spec);

@@ -107,7 +107,7 @@ void ShowTipWindow(const std::u16string& text, int32_t x, int32_t y, uint32_t fl
 void HideTipWindow();
 HWND TipWindow();
 // The face the menus and tips draw in: the tests' face when one was set
-// (gxTestMenuFace), else the font catalogue's standard face.
+// (gxTestMenuFace), else the desktop's sans face (gxGetUIFace).
 std::u16string UiFace();
 // A window is being destroyed: as the clipboard's owner it renders what it
 // announced (WM_RENDERALLFORMATS) and stops owning it.

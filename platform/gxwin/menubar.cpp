@@ -21,6 +21,7 @@
 
 #include "gxwin/frameui.h"
 #include "gxwin/gdi.h"
+#include "gxwin/gdifaces.h"
 #include "gxwin/gxtest.h"
 #include "gxwin/keys.h"
 #include "gxwin/menustate.h"
@@ -869,7 +870,7 @@ GXMENUOBJ* gxMenuBarInitPopup(GXMENUOBJ* menu, int32_t position) {
   return menu;
 }
 
-std::u16string gxw::UiFace() { return g_face.empty() ? std::u16string(gxGetStandardFace()) : g_face; }
+std::u16string gxw::UiFace() { return g_face.empty() ? std::u16string(gxGetUIFace()) : g_face; }
 
 uint32_t gxMenuTrackPopup(GXMENUOBJ* menu, int32_t x, int32_t y, HWND owner, uint32_t flags, const RECT* exclude) {
   // One pop-up menu at a time; a menu of the bar open closes first.

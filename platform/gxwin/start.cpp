@@ -195,7 +195,8 @@ LRESULT ClientProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) 
     }
     const HWND before = ActiveChildOf(window);
     CREATESTRUCT create{const_cast<MDICREATESTRUCT*>(mdi)};
-    HWND child = gxCreateWindow(mdi->szClass, mdi->szTitle, mdi->style | WS_CHILD, &rc, window, id,
+    // The documents' windows overlap: each clips the ones above it.
+    HWND child = gxCreateWindow(mdi->szClass, mdi->szTitle, mdi->style | WS_CHILD | WS_CLIPSIBLINGS, &rc, window, id,
                                 mdi->hOwner, &create);
     if (child && IsWindow(child) && ActiveChildOf(window) == child) TellActivation(before, child);
     return child ? static_cast<LRESULT>(child.id) : 0;

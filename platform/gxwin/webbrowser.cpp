@@ -1,5 +1,7 @@
-// The headless browser control: pages held as libxml2 HTML trees, script
-// functions recorded, and page requests run through the command sets.
+// The browser control: pages held as libxml2 HTML trees, drawn by the
+// control's own page view (text, headings, lists and links in the UI
+// face), script functions recorded, and page requests run through the
+// command sets.
 #include "gxwin/webbrowser.h"
 
 #include <fcntl.h>
@@ -10,6 +12,7 @@
 #include <libxml/HTMLtree.h>
 #include <libxml/tree.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -18,6 +21,9 @@
 #include <string_view>
 #include <vector>
 
+#include "gxwin/controlpaint.h"
+#include "gxwin/dlgitems.h"
+#include "gxwin/gdi.h"
 #include "internal.h"
 #include "kvos/utf.h"
 
@@ -29,6 +35,7 @@ constexpr char16_t kClassName[] = u"BCWebBrowserClass";
 
 struct Page {
   xmlDocPtr doc = nullptr;
+  std::u16string clicked;  // the id of the link clicked last
   uint64_t shown = 0;  // which page this is: counts the pages shown
   GXWebBrowser_Invoke* commands = nullptr;
   std::vector<std::string> functions;  // declared by the page's scripts
@@ -172,6 +179,8 @@ void ShowPage(HWND browser, xmlDocPtr doc, std::vector<std::string> functions) {
   p->doc = doc;
   p->shown = ++g_pagesShown;
   p->functions = std::move(functions);
+  p->clicked.clear();
+  InvalidateRect(browser, nullptr, 0);
   Notify(browser, GXWB_COMPLETE);
 }
 
@@ -225,6 +234,291 @@ void Forget(HWND w) {
   if (commands) commands->Release();
 }
 
+
+// ---------------------------------------------------------------------------
+// The page view: the body laid out in the control's width and drawn.
+
+constexpr int32_t kMargin = 8, kListIndent = 14, kLineGap = 3;
+constexpr COLORREF kLinkColour = 0x00CC3300;  // 0x00BBGGRR: a strong blue
+
+enum class Ink { Text, Link, Disabled };
+
+struct Run {
+  RECT rect;
+  std::u16string text;
+  int32_t font;  // 0 the body's, 1-3 the headings'
+  Ink ink;
+  xmlNodePtr link;  // the "a" element the run belongs to, or null
+};
+
+bool HasClassWord(xmlNodePtr e, const char* word) {
+  xmlChar* v = xmlGetProp(e, reinterpret_cast<const xmlChar*>("class"));
+  if (!v) return false;
+  std::string text = reinterpret_cast<const char*>(v);
+  xmlFree(v);
+  for (char& c : text) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+  size_t from = 0;
+  while (from <= text.size()) {
+    size_t end = text.find(' ', from);
+    if (end == std::string::npos) end = text.size();
+    if (text.compare(from, end - from, word) == 0 && std::strlen(word) == end - from) return true;
+    from = end + 1;
+  }
+  return false;
+}
+
+bool IsTag(xmlNodePtr e, const char* tag) { return SameAscii(reinterpret_cast<const char*>(e->name), tag); }
+
+bool IsBlock(xmlNodePtr e) {
+  for (const char* t : {"div", "p", "ul", "ol", "li", "h1", "h2", "h3", "h4", "h5", "h6", "table", "tr", "form",
+                        "center", "body"})
+    if (IsTag(e, t)) return true;
+  return false;
+}
+
+struct Fonts {
+  HFONT font[4] = {};
+  ~Fonts() {
+    for (HFONT f : font)
+      if (f) gxDeleteFont(f);
+  }
+};
+
+// The body's font is the UI font; a heading's the same face in bold, larger.
+void MakeFonts(HDC dc, Fonts* fonts) {
+  fonts->font[0] = gxCreateUIFont(dc);
+  GXFONTSPEC spec{};
+  if (!fonts->font[0] || !gxGetFontSpec(fonts->font[0], &spec)) return;
+  const uint16_t heights[] = {0, 16, 14, 13};
+  for (int32_t i = 1; i < 4; ++i) {
+    GXFONTSPEC h = spec;
+    h.height = heights[i];
+    h.style = static_cast<uint16_t>((h.style & ~uint16_t{GX_FS_WEIGHT}) | 7);
+    fonts->font[i] = gxCreateFont(dc, &h);
+  }
+}
+
+struct Flow {
+  HDC dc;
+  Fonts* fonts;
+  int32_t right;
+  int32_t left = kMargin, x = kMargin, y = kMargin, lineHeight = 0;
+  bool space = false;
+  std::vector<Run>* runs;
+
+  int32_t Height(int32_t font) {
+    GXTEXTMETRIC m{};
+    if (fonts->font[font]) gxSelectFont(dc, fonts->font[font]);
+    gxGetTextMetric(dc, &m);
+    return m.height;
+  }
+  void Break() {
+    if (x > left || lineHeight) y += std::max(lineHeight, Height(0)) + kLineGap;
+    x = left;
+    lineHeight = 0;
+    space = false;
+  }
+  void Word(const std::u16string& word, int32_t font, Ink ink, xmlNodePtr link) {
+    HFONT f = fonts->font[font] ? fonts->font[font] : fonts->font[0];
+    if (!f) return;
+    gxSelectFont(dc, f);
+    SIZE size{}, blank{};
+    gxGetTextExtent(dc, word.c_str(), static_cast<int32_t>(word.size()), &size);
+    gxGetTextExtent(dc, u" ", 1, &blank);
+    int32_t at = x + (space && x > left ? blank.cx : 0);
+    if (at + size.cx > right && x > left) {
+      Break();
+      at = x;
+    }
+    runs->push_back(Run{RECT{at, y, at + size.cx, y + size.cy}, word, font, ink, link});
+    x = at + size.cx;
+    lineHeight = std::max<int32_t>(lineHeight, size.cy);
+    space = false;
+  }
+  void Text(const std::u16string& text, int32_t font, Ink ink, xmlNodePtr link) {
+    std::u16string word;
+    for (char16_t c : text) {
+      if (c == u' ' || c == u'\n' || c == u'\t' || c == u'\r') {
+        if (!word.empty()) Word(word, font, ink, link);
+        word.clear();
+        space = true;
+      } else {
+        word.push_back(c);
+      }
+    }
+    if (!word.empty()) Word(word, font, ink, link);
+  }
+};
+
+void FlowElement(Flow& flow, xmlNodePtr e, int32_t font, Ink ink, xmlNodePtr link, int32_t level) {
+  for (xmlNodePtr n = e->children; n; n = n->next) {
+    if (n->type == XML_TEXT_NODE) {
+      if (n->content) flow.Text(kvos::ToUtf16(reinterpret_cast<const char*>(n->content)), font, ink, link);
+      continue;
+    }
+    if (n->type != XML_ELEMENT_NODE) continue;
+    // What the page hides, and what is not shown as text, is left out.
+    if (HasClassWord(n, "hidden") || IsTag(n, "script") || IsTag(n, "style") || IsTag(n, "head") ||
+        IsTag(n, "title") || IsTag(n, "img") || IsTag(n, "input") || IsTag(n, "select"))
+      continue;
+    if (IsTag(n, "br")) {
+      flow.Break();
+      continue;
+    }
+    int32_t f = font;
+    Ink k = ink;
+    xmlNodePtr l = link;
+    if (IsTag(n, "h1")) f = 1;
+    else if (IsTag(n, "h2")) f = 2;
+    else if (IsTag(n, "h3")) f = 3;
+    if (IsTag(n, "a")) {
+      // A link without an address or marked disabled takes no click.
+      xmlChar* href = xmlGetProp(n, reinterpret_cast<const xmlChar*>("href"));
+      const bool enabled = href && !HasClassWord(n, "disabled");
+      if (href) xmlFree(href);
+      k = enabled ? Ink::Link : Ink::Disabled;
+      l = n;
+    }
+    const bool block = IsBlock(n);
+    const bool list = IsTag(n, "ul") || IsTag(n, "ol");
+    if (block) flow.Break();
+    const int32_t left = flow.left;
+    if (list) flow.left = flow.x = std::min(flow.right, flow.left + kListIndent);
+    if (IsTag(n, "li")) {
+      flow.Word(u"\u2022", f, Ink::Text, nullptr);
+      flow.space = true;
+    }
+    FlowElement(flow, n, f, k, l, level + 1);
+    if (list) flow.left = left;
+    if (block) flow.Break();
+  }
+}
+
+// The page laid out in the control's present width (nothing without a
+// page).
+std::vector<Run> LayoutPage(HWND w, HDC dc, Fonts* fonts) {
+  std::vector<Run> runs;
+  Page* p = PageOf(w);
+  if (!p || !p->doc) return runs;
+  xmlNodePtr body = nullptr;
+  ForEachElement(xmlDocGetRootElement(p->doc), [&](xmlNodePtr e) {
+    if (!body && IsTag(e, "body")) body = e;
+  });
+  if (!body) return runs;
+  RECT c{};
+  GetClientRect(w, &c);
+  Flow flow{dc, fonts, std::max<int32_t>(kMargin + 1, c.right - kMargin)};
+  flow.runs = &runs;
+  FlowElement(flow, body, 0, Ink::Text, nullptr, 0);
+  return runs;
+}
+
+std::u16string LinkId(xmlNodePtr link) {
+  std::u16string id;
+  if (!link) return id;
+  if (xmlChar* v = xmlGetProp(link, reinterpret_cast<const xmlChar*>("id"))) {
+    id = kvos::ToUtf16(reinterpret_cast<const char*>(v));
+    xmlFree(v);
+  }
+  return id;
+}
+
+void PaintPage(HWND w) {
+  PAINTSTRUCT ps{};
+  HDC dc = BeginPaint(w, &ps);
+  if (!dc) return;
+  RECT c{};
+  GetClientRect(w, &c);
+  if (HBRUSH back = gxCreateSolidBrush(gxGetSysColor(GX_COLOR_WINDOW))) {
+    gxFillRect(dc, &c, back);
+    gxDeleteBrush(back);
+  }
+  Fonts fonts;
+  MakeFonts(dc, &fonts);
+  const std::vector<Run> runs = LayoutPage(w, dc, &fonts);
+  const int32_t align = gxSetTextAlign(dc, 0);
+  const Run* before = nullptr;
+  for (const Run& r : runs) {
+    const Run* previous = before;
+    before = &r;
+    HFONT f = fonts.font[r.font] ? fonts.font[r.font] : fonts.font[0];
+    if (!f) continue;
+    gxSelectFont(dc, f);
+    const COLORREF ink = r.ink == Ink::Link       ? kLinkColour
+                         : r.ink == Ink::Disabled ? gxGetSysColor(GX_COLOR_GRAYTEXT)
+                                                  : gxGetSysColor(GX_COLOR_WINDOWTEXT);
+    gxSetTextColor(dc, ink);
+    gxExtTextOut(dc, r.rect.left, r.rect.top, 0, nullptr, r.text.c_str(), static_cast<int32_t>(r.text.size()),
+                 nullptr);
+    if (r.ink == Ink::Link) {
+      // Links are underlined one pixel below their baseline, the spaces
+      // between their words on a line too.
+      GXTEXTMETRIC m{};
+      gxGetTextMetric(dc, &m);
+      const bool joined = previous && previous->link == r.link && previous->rect.top == r.rect.top;
+      const int32_t from = joined ? previous->rect.right : r.rect.left;
+      const RECT line{from, r.rect.top + m.ascent + 1, r.rect.right, r.rect.top + m.ascent + 2};
+      if (HBRUSH b = gxCreateSolidBrush(ink)) {
+        gxFillRect(dc, &line, b);
+        gxDeleteBrush(b);
+      }
+    }
+  }
+  gxSetTextAlign(dc, align);
+  gxSelectFont(dc, gxGetStockFont(32));
+  EndPaint(w, &ps);
+}
+
+// The page's links as laid out now: each link's id, the rectangle round
+// its words and whether it takes a click.
+std::vector<GXWEBLINK> Links(HWND w) {
+  std::vector<GXWEBLINK> out;
+  HDC dc = gxGetDC(w);
+  if (!dc) return out;
+  {
+    Fonts fonts;
+    MakeFonts(dc, &fonts);
+    std::vector<xmlNodePtr> order;
+    for (const Run& r : LayoutPage(w, dc, &fonts)) {
+      if (!r.link) continue;
+      auto it = std::find(order.begin(), order.end(), r.link);
+      if (it == order.end()) {
+        order.push_back(r.link);
+        out.push_back(GXWEBLINK{LinkId(r.link), r.rect, r.ink == Ink::Link ? 1 : 0});
+      } else {
+        RECT& u = out[static_cast<size_t>(it - order.begin())].rect;
+        u = RECT{std::min(u.left, r.rect.left), std::min(u.top, r.rect.top), std::max(u.right, r.rect.right),
+                 std::max(u.bottom, r.rect.bottom)};
+      }
+    }
+    gxSelectFont(dc, gxGetStockFont(32));
+  }
+  gxReleaseDC(w, dc);
+  return out;
+}
+
+// A click on a word of a link that takes clicks: the parent is told, and
+// the link's id kept for it to ask.
+void Click(HWND w, int32_t x, int32_t y) {
+  Page* p = PageOf(w);
+  if (!p) return;
+  HDC dc = gxGetDC(w);
+  if (!dc) return;
+  xmlNodePtr hit = nullptr;
+  {
+    Fonts fonts;
+    MakeFonts(dc, &fonts);
+    for (const Run& r : LayoutPage(w, dc, &fonts))
+      if (r.ink == Ink::Link && x >= r.rect.left && x < r.rect.right && y >= r.rect.top && y < r.rect.bottom)
+        hit = r.link;
+    gxSelectFont(dc, gxGetStockFont(32));
+  }
+  gxReleaseDC(w, dc);
+  if (!hit) return;
+  p->clicked = LinkId(hit);
+  Notify(w, GXWB_LINKCLICKED);
+}
+
 LRESULT BrowserProc(HWND w, uint32_t message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE: {
@@ -235,6 +529,17 @@ LRESULT BrowserProc(HWND w, uint32_t message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_DESTROY:
       Forget(w);
+      return 0;
+    case WM_PAINT:
+      PaintPage(w);
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;  // the page's paint fills the control
+    case WM_SIZE:
+      InvalidateRect(w, nullptr, 0);
+      return 0;
+    case WM_LBUTTONDOWN:
+      Click(w, static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam)));
       return 0;
     case GXWB_NAVIGATE: {
       const char16_t* address = reinterpret_cast<const char16_t*>(lParam);
@@ -683,4 +988,11 @@ BOOL gxFindHTMLElement(GXHTMLDOCUMENT* document, const char16_t* id, GXWEBNODE**
     xmlFree(v);
   });
   return 1;
+}
+
+std::vector<GXWEBLINK> gxWebLinks(HWND browser) { return PageOf(browser) ? Links(browser) : std::vector<GXWEBLINK>(); }
+
+std::u16string gxWebClickedLink(HWND browser) {
+  Page* p = PageOf(browser);
+  return p ? p->clicked : std::u16string();
 }

@@ -757,8 +757,10 @@ BOOL ValidateRect(HWND window, const RECT* rect) {
 namespace {
 
 // What a window's paint may touch (lock held; the caller deletes it): its
-// update area less, with WS_CLIPSIBLINGS, the shown siblings above it that
-// overlap it, in its client coordinates. Null when it has no update area.
+// update area less, for the window and each of its ancestors that has
+// WS_CLIPSIBLINGS, the shown siblings above that one (a window behind
+// another MDI child does not paint over it through its children), in its
+// client coordinates. Null when it has no update area.
 // A parent's paint still covers its children whatever its WS_CLIPCHILDREN
 // says: children that show their parent through parts of themselves (the
 // board's block list past its tabs) count on it.
@@ -774,14 +776,24 @@ HRGN PaintClip(const Window& w, HRGN update) {
       gxDeleteRgn(part);
     }
   };
-  if ((w.style & WS_CLIPSIBLINGS) && w.parent)
-    if (const Window* p = Lookup(w.parent)) {
-      auto self = std::find(p->children.begin(), p->children.end(), w.id);
+  // (ox, oy): the window's origin in the coordinates of the level's parent,
+  // less that level's own place.
+  int32_t ox = 0, oy = 0;
+  const Window* level = &w;
+  for (int depth = 0; level && level->parent && depth < 256; ++depth) {
+    const Window* p = Lookup(level->parent);
+    if (!p) break;
+    const int32_t atX = level->rect.left + ox, atY = level->rect.top + oy;
+    if (level->style & WS_CLIPSIBLINGS) {
+      auto self = std::find(p->children.begin(), p->children.end(), level->id);
       for (auto it = self == p->children.end() ? self : std::next(self); it != p->children.end(); ++it)
         if (const Window* s = Lookup(*it); s && (s->style & WS_VISIBLE))
-          takeOut(RECT{s->rect.left - w.rect.left, s->rect.top - w.rect.top, s->rect.right - w.rect.left,
-                       s->rect.bottom - w.rect.top});
+          takeOut(RECT{s->rect.left - atX, s->rect.top - atY, s->rect.right - atX, s->rect.bottom - atY});
     }
+    ox = atX;
+    oy = atY;
+    level = p;
+  }
   return clip;
 }
 

@@ -2,9 +2,11 @@
 // only when its state changes, the navigation buttons and the "%d of %d"
 // counter follow the view's design, the panel without a view closes its
 // options, the panel goes with its last lock; and the pressed buttons of
-// the three tool strips for each tool mode.
+// the three tool strips for each tool mode; the panel's buttons drawn by
+// their owner with their states.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "doc/view.h"
 #include "frame/apppages.h"
 #include "frametest.h"
+#include "gxwin/controlpaint.h"
 #include "gxwin/dlgdraw.h"
 #include "gxwin/gdi.h"
 #include "gxwin/paneldlg.h"
@@ -358,6 +361,133 @@ TEST_F(DesignPanel, LabelItemsAreDrawnHighlightedUnderlinedAndFocused) {
   appDrawPanelLabel(&set_, &none);
   gxSetDlgFont(window_.designPanelData, nullptr);
   gxDeleteFont(font);
+}
+
+
+// The panel's own controls (BCBUTTON windows) drawn by their owner, each on
+// an image of its own at 24 pixels square, in the test face.
+class PanelButtons : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    UseDesignerResources();
+    gxTestSetUIFace(GX_TEST_FACE);
+    GXWNDCLASS cls{0, BoardProc, 0, nullptr, u"DesignPanelTestBoard"};
+    if (!gxClassExists(cls.className)) gxRegisterClass(&cls);
+    RECT r{0, 0, 800, 600};
+    board_ = gxCreateWindow(u"DesignPanelTestBoard", u"", 0, &r, HWND(), 0, nullptr, nullptr);
+    window_.layoutSet = &set_;
+    window_.boardWindow = board_;
+    ASSERT_EQ(1, appCreatePanelDialog(&window_));
+  }
+  void TearDown() override {
+    appFreePanelDialog(&window_);
+    DestroyWindow(board_);
+    gxTestSetUIFace(nullptr);
+  }
+  // The control drawn in a state; its pixels, or empty when it was not
+  // drawn.
+  std::vector<COLORREF> Draw(int32_t id, uint32_t state, int32_t* answer = nullptr) {
+    HDC dc = gxGetDIBDC(24, 24);
+    gxSetMapMode(dc, GX_MM_TEXT);
+    DRAWITEMSTRUCT item{};
+    item.CtlID = static_cast<uint32_t>(id);
+    item.itemAction = ODA_DRAWENTIRE;
+    item.itemState = state;
+    item.hDC = dc;
+    item.rcItem = RECT{0, 0, 24, 24};
+    GXDLGCTRL* c = gxGetDlgCtrl(window_.designPanelData, id);
+    item.hwndItem = c ? c->window : HWND();
+    const int32_t drawn = appDrawPanelButton(&window_, &item);
+    if (answer) *answer = drawn;
+    std::vector<COLORREF> out;
+    for (int32_t y = 0; y < 24; ++y)
+      for (int32_t x = 0; x < 24; ++x) out.push_back(gxGetPixel(dc, x, y));
+    gxDeleteDC(dc);
+    return out;
+  }
+  static int32_t Count(const std::vector<COLORREF>& pixels, COLORREF colour) {
+    return static_cast<int32_t>(std::count(pixels.begin(), pixels.end(), colour));
+  }
+
+  HWND board_;
+  LAYOUTSETSTR set_{};
+  DOCWINSTR window_{};
+};
+
+TEST_F(PanelButtons, EachButtonShowsItsOwnGlyphInItsState) {
+  const COLORREF white = 0xFFFFFF, face = gxGetSysColor(GX_COLOR_BTNFACE),
+                 ink = gxGetSysColor(GX_COLOR_WINDOWTEXT), grey = gxGetSysColor(GX_COLOR_GRAYTEXT);
+  const int32_t buttons[] = {256, 257, 258, 259, 264, 263, 254, 255, 261, 262, 236,
+                             237, 289, 238, 239, 240, 241, 242};
+  std::vector<std::vector<COLORREF>> seen;
+  for (int32_t id : buttons) {
+    SCOPED_TRACE(id);
+    int32_t answer = 0;
+    const std::vector<COLORREF> plain = Draw(id, 0, &answer);
+    EXPECT_EQ(1, answer);
+    // The library's push button: the face inside a raised edge, no white
+    // left in its middle.
+    EXPECT_EQ(face, plain[12 * 24 + 2]) << "the face at the left";
+    EXPECT_EQ(white, plain[0]) << "the raised edge's light corner";
+    EXPECT_GT(Count(plain, ink), 3) << "a glyph in ink";
+    // Disabled: the glyph grey, no ink left.
+    const std::vector<COLORREF> disabled = Draw(id, ODS_DISABLED);
+    EXPECT_EQ(0, Count(disabled, ink));
+    EXPECT_GT(Count(disabled, grey), 3);
+    // Held down by the mouse and with its state on, it shows down; under
+    // the mouse it shows lighter; each differs from the plain look.
+    const std::vector<COLORREF> pressed = Draw(id, ODS_SELECTED), on = Draw(id, ODS_CHECKED),
+                                hot = Draw(id, 0x40);
+    EXPECT_NE(plain, pressed);
+    EXPECT_NE(plain, hot);
+    EXPECT_NE(face, hot[12 * 24 + 2]);
+    EXPECT_NE(plain, on);
+    EXPECT_NE(face, on[12 * 24 + 2]) << "a button whose state is on is down";
+    // A disabled button under the mouse stays as disabled.
+    EXPECT_EQ(disabled, Draw(id, ODS_DISABLED | 0x40));
+    seen.push_back(plain);
+  }
+  // No two of the drawn glyphs look the same (the property buttons show
+  // a letter each, which the test face draws alike).
+  const size_t glyphs = 11;
+  for (size_t i = 0; i < glyphs; ++i)
+    for (size_t j = i + 1; j < glyphs; ++j)
+      EXPECT_NE(seen[i], seen[j]) << buttons[i] << " and " << buttons[j];
+}
+
+TEST_F(PanelButtons, TheCounterShowsItsTextInASunkenField) {
+  gxSendDlgItemMessage(window_.designPanelData, 235, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(u"2 of 5"));
+  int32_t answer = 0;
+  const std::vector<COLORREF> counter = Draw(235, 0, &answer);
+  EXPECT_EQ(1, answer);
+  const COLORREF window = gxGetSysColor(GX_COLOR_WINDOW), ink = gxGetSysColor(GX_COLOR_WINDOWTEXT);
+  EXPECT_EQ(gxGetSysColor(GX_COLOR_GRAYTEXT), counter[0]) << "dark above and left";
+  EXPECT_EQ(gxGetSysColor(GX_COLOR_BTNFACE), counter[23 * 24 + 12]) << "light below";
+  EXPECT_EQ(window, counter[12 * 24 + 1]);
+  // "2 of 5" in the test face at 12 pixels: six cells of 6 pixels centred,
+  // from x = -6; only "2 of " falls inside and has ink.
+  EXPECT_GT(Count(counter, ink), 5);
+  gxSendDlgItemMessage(window_.designPanelData, 235, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(u""));
+  EXPECT_EQ(0, Count(Draw(235, 0), ink)) << "no text, no ink";
+}
+
+TEST_F(PanelButtons, OtherItemsAreLeftToTheirOwners) {
+  // An id the panel does not have, a record without its panel, a missing
+  // record or context: nothing drawn, 0.
+  int32_t answer = 1;
+  const std::vector<COLORREF> other = Draw(271, 0, &answer);
+  EXPECT_EQ(0, answer);
+  EXPECT_EQ(static_cast<int32_t>(other.size()), Count(other, 0xFFFFFF));
+  GXPANELDLG* panel = window_.designPanelData;
+  window_.designPanelData = nullptr;
+  Draw(256, 0, &answer);
+  EXPECT_EQ(0, answer);
+  window_.designPanelData = panel;
+  DRAWITEMSTRUCT none{};
+  none.CtlID = 256;
+  EXPECT_EQ(0, appDrawPanelButton(&window_, &none));
+  EXPECT_EQ(0, appDrawPanelButton(nullptr, &none));
+  EXPECT_EQ(0, appDrawPanelButton(&window_, nullptr));
 }
 
 }  // namespace

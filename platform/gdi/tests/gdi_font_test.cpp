@@ -838,3 +838,51 @@ TEST(Enumeration, StylesOfOneFace) {
 }
 
 }  // namespace
+
+namespace {
+
+// The face of the user interface: the first face the configuration's
+// rules list for "sans-serif" that the catalogue holds, spelt as the
+// catalogue spells it; the standard face when it lists none (an empty or
+// unreadable configuration, or faces not installed). The probe faces stand
+// for the desktop's own, so nothing depends on the machine's faces.
+TEST(UIFace, TheDesktopsSansFaceFromFontconfigElseTheStandardFace) {
+  const std::string dir = kvtest::NewTempDir("uiface");
+  auto config = [&](const std::string& name, const std::vector<std::string>& preferred) {
+    std::string xml = "<?xml version=\"1.0\"?>\n<fontconfig>\n";
+    if (!preferred.empty()) {
+      xml += "  <alias><family>sans-serif</family><prefer>";
+      for (const std::string& p : preferred) xml += "<family>" + p + "</family>";
+      xml += "</prefer></alias>\n";
+    }
+    xml += "</fontconfig>\n";
+    const std::string path = dir + "/" + name + ".conf";
+    kvtest::WriteFile(path, xml);
+    return path;
+  };
+  const std::u16string standard = gxGetStandardFace();
+  struct Case {
+    const char* what;
+    std::string file;
+    std::u16string face;
+  };
+  const Case cases[] = {
+      {"no rules", config("empty", {}), standard},
+      {"a face that is not installed", config("missing", {"KV No Such Face"}), standard},
+      {"an installed face", config("probe", {"KV Range Probe Letters"}), u"KV Range Probe Letters"},
+      {"the first installed one", config("second", {"KV No Such Face", "KV Range Probe Private", "KV Range Probe Letters"}),
+       u"KV Range Probe Private"},
+      {"spelt as the catalogue spells it", config("case", {"kv range probe letters"}), u"KV Range Probe Letters"},
+      {"an unreadable configuration", dir + "/none.conf", standard},
+  };
+  for (const Case& c : cases) EXPECT_EQ(kvos::ToUtf8(c.face), kvos::ToUtf8(kvgdiTestUIFaceWith(c.file.c_str()))) << c.what;
+  // The program asks its own configuration once; the answer is a face a
+  // font can be made of.
+  const std::u16string face = gxGetUIFace();
+  EXPECT_EQ(face, kvgdiTestUIFaceWith(nullptr));
+  EXPECT_EQ(face, std::u16string(gxGetUIFace()));
+  EXPECT_FALSE(face.empty());
+  EXPECT_LE(face.size(), 29u);
+}
+
+}  // namespace

@@ -231,6 +231,30 @@ TEST_F(DriverSeam, TheUpdateAreaIsARegionAndSiblingsAboveClipIt) {
   gxDeleteDC(backing);
 }
 
+// A window that clips its siblings keeps them out of its children's paint
+// too (a document window behind another one does not paint over it
+// through its children), whatever the children's own styles.
+TEST_F(DriverSeam, AWindowsSiblingsAboveClipItsChildren) {
+  HDC backing = Image(200, 100);
+  for (const uint32_t lowerStyle : {uint32_t{0}, uint32_t{WS_CLIPSIBLINGS}}) {
+    HWND parent = Make(HWND(), 1, RECT{0, 0, 200, 100}, 0x00FF00);
+    HWND lower = Make(parent, 3, RECT{100, 10, 180, 90}, kHollow, WS_VISIBLE | lowerStyle);
+    HWND inner = Make(lower, 5, RECT{0, 0, 80, 80}, 0xFF0000);
+    Make(parent, 4, RECT{150, 50, 190, 95}, kHollow);  // above the lower one
+    InvalidateRect(parent, nullptr, 1);
+    PaintDamage(parent, backing);
+    // The inner window repainted alone, as when its page changes.
+    gxSetWindowData(inner, 0, 0x0000FF);
+    InvalidateRect(inner, nullptr, 1);
+    PaintDamage(parent, backing);
+    const bool clipped = lowerStyle != 0;
+    EXPECT_EQ(gxGetPixel(backing, 120, 20) & 0xFFFFFF, 0x0000FFu) << clipped;  // not covered
+    EXPECT_EQ(gxGetPixel(backing, 160, 60) & 0xFFFFFF, clipped ? 0x00FF00u : 0x0000FFu) << clipped;
+    DestroyWindow(parent);
+  }
+  gxDeleteDC(backing);
+}
+
 TEST_F(DriverSeam, ScrollingMovesPixelsAndPaintsWhatTheyLeft) {
   HWND top = Make(HWND(), 1, RECT{0, 0, 200, 100}, 0);
   HWND pane = Make(top, 2, RECT{10, 20, 110, 80}, 0);

@@ -3,14 +3,20 @@
 // a caption opens or closes its tab and tells the host's parent; with
 // GXMDI_ONEOPEN opening one tab closes the others; the logo sends its
 // command; the content's notifications reach the host's parent; a window
-// procedure replaced and handed on.
+// procedure replaced and handed on; the captions and the logo band painted
+// with their states; the keyboard walking the captions.
 #include "gxwin/mditabs.h"
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <vector>
 
+#include "gxwin/controlpaint.h"
+#include "gxwin/gdi.h"
+#include "gxwin/gxtest.h"
 #include "gxwin/gxwin.h"
+#include "gxwin/keys.h"
 
 namespace {
 
@@ -266,6 +272,165 @@ TEST_F(MdiTabs, WindowProcedureReplacedAndHandedOn) {
                            reinterpret_cast<LPARAM>(pair)));
   EXPECT_EQ(nullptr, gxSetWindowProc(host, nullptr));
   EXPECT_EQ(nullptr, gxSetWindowProc(HWND(), Replacement));
+}
+
+
+// The host's paint, read back from an image of the parent. The host sits at
+// (10, 20), 200 pixels wide; captions use the test face.
+class MdiTabsPainted : public MdiTabs {
+ protected:
+  void SetUp() override {
+    MdiTabs::SetUp();
+    ShowWindow(parent_, SW_SHOW);
+    gxTestSetUIFace(GX_TEST_FACE);
+    host_ = MakeHost(0x560000C4u);
+    ASSERT_TRUE(host_);
+    AddTab(host_, u"Actions", 1, 3845, 100);
+    AddTab(host_, u"Text", 0, 3846, 100);
+    AddTab(host_, u"Merge", 0, 3847, 100);
+    gxSetMdiLogo(host_, 9, 4013);
+  }
+  void TearDown() override {
+    gxTestSetUIFace(nullptr);
+    MdiTabs::TearDown();
+  }
+  // The parent painted; pixels in the host's client coordinates.
+  void Paint() {
+    if (dc_) gxDeleteDC(dc_);
+    dc_ = gxGetDIBDC(800, 600);
+    ASSERT_TRUE(dc_);
+    gxTestPaintInto(parent_, dc_);
+  }
+  COLORREF At(int32_t x, int32_t y) const { return gxGetPixel(dc_, 10 + x, 20 + y); }
+  // A caption's pixels, row by row.
+  std::vector<COLORREF> Caption(int32_t index) {
+    const int32_t top = Info(host_, index).frameRect.top;
+    std::vector<COLORREF> out;
+    for (int32_t y = top; y < top + GXMDI_CAPTION_HEIGHT; ++y)
+      for (int32_t x = 0; x < 200; ++x) out.push_back(At(x, y));
+    return out;
+  }
+  bool Inked(int32_t left, int32_t top, int32_t right, int32_t bottom) const {
+    const COLORREF ink = gxGetSysColor(GX_COLOR_WINDOWTEXT);
+    for (int32_t y = top; y < bottom; ++y)
+      for (int32_t x = left; x < right; ++x)
+        if (At(x, y) == ink) return true;
+    return false;
+  }
+
+  HWND host_;
+  HDC dc_ = nullptr;
+
+ public:
+  ~MdiTabsPainted() override {
+    if (dc_) gxDeleteDC(dc_);
+  }
+};
+
+TEST_F(MdiTabsPainted, CaptionsShowTheirTextOpenStateAndTheMouse) {
+  Paint();
+  const COLORREF face = gxGetSysColor(GX_COLOR_BTNFACE), ink = gxGetSysColor(GX_COLOR_WINDOWTEXT);
+  const COLORREF white = 0xFFFFFF, shadow = 0x808080;
+  // The open mark: 9 pixels square, its right side 8 pixels from the
+  // caption's end, centred on the caption's height.
+  const int32_t markLeft = 200 - 8 - 9, markTop = (GXMDI_CAPTION_HEIGHT - 9) / 2;
+  struct Case {
+    int32_t index;
+    size_t chars;
+    bool open;
+  };
+  const Case cases[] = {{0, 7, true}, {1, 4, false}, {2, 5, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.index);
+    const int32_t top = Info(host_, c.index).frameRect.top;
+    EXPECT_EQ(white, At(100, top)) << "the raised edge above";
+    EXPECT_EQ(white, At(0, top + 10)) << "and at the left";
+    EXPECT_EQ(shadow, At(100, top + GXMDI_CAPTION_HEIGHT - 1)) << "the shadow below";
+    EXPECT_EQ(shadow, At(199, top + 10)) << "and at the right";
+    EXPECT_EQ(face, At(120, top + 12)) << "the face between the text and the mark";
+    // The caption from 8 pixels in: the test face's cells of 6 pixels at
+    // 12 pixels, each with ink.
+    for (size_t i = 0; i < c.chars; ++i) {
+      const int32_t cell = 8 + static_cast<int32_t>(i) * 6;
+      EXPECT_TRUE(Inked(cell, top + 1, cell + 6, top + GXMDI_CAPTION_HEIGHT - 1)) << "character " << i;
+    }
+    EXPECT_FALSE(Inked(8 + static_cast<int32_t>(c.chars) * 6 + 1, top + 1, markLeft - 1, top + GXMDI_CAPTION_HEIGHT - 1))
+        << "nothing after the text";
+    // Down: the widest row across the mark's top; right: the tallest
+    // column at its left, the mark's right end at the top left bare.
+    EXPECT_EQ(ink, At(markLeft + 2, top + markTop + 4));
+    EXPECT_EQ(c.open ? ink : face, At(markLeft + 8, top + markTop + 2));
+    EXPECT_EQ(c.open ? face : ink, At(markLeft + 2, top + markTop));
+  }
+  // Below the last tab the face; the logo band in the window colour under
+  // an etched line.
+  const int32_t below = Info(host_, 2).frameRect.bottom + 5;
+  EXPECT_EQ(face, At(100, below));
+  EXPECT_EQ(shadow, At(100, 500 - GXMDI_LOGO_HEIGHT));
+  EXPECT_EQ(white, At(100, 500 - GXMDI_LOGO_HEIGHT + 1));
+  EXPECT_EQ(gxGetSysColor(GX_COLOR_WINDOW), At(100, 500 - GXMDI_LOGO_HEIGHT / 2));
+
+  // The mouse over a caption lightens its face; leaving brings it back.
+  const GXMDITABINFO text = Info(host_, 1);
+  SendMessage(text.frame, WM_MOUSEMOVE, 0, Point(50, 10));
+  Paint();
+  const COLORREF hot = At(120, text.frameRect.top + 12);
+  EXPECT_NE(face, hot);
+  EXPECT_EQ(face, At(120, Info(host_, 2).frameRect.top + 12)) << "only the caption under the mouse";
+  // Below the caption, in the content, the mouse is on no caption.
+  SendMessage(text.frame, WM_MOUSEMOVE, 0, Point(50, GXMDI_CAPTION_HEIGHT + 5));
+  Paint();
+  EXPECT_EQ(face, At(120, text.frameRect.top + 12));
+  SendMessage(text.frame, WM_MOUSEMOVE, 0, Point(50, 10));
+  SendMessage(text.frame, 0x02A3, 0, 0);  // the mouse left
+  Paint();
+  EXPECT_EQ(face, At(120, text.frameRect.top + 12));
+}
+
+TEST_F(MdiTabsPainted, KeysWalkTheCaptionsAndOpenOrCloseTheCurrentTab) {
+  // A click on a caption gives the host the focus and makes that caption
+  // the keyboard's.
+  SendMessage(Info(host_, 0).frame, WM_LBUTTONDOWN, 0, Point(50, 10));
+  ASSERT_EQ(host_, GetFocus());
+  ASSERT_FALSE(Info(host_, 0).open);
+  struct Step {
+    uint32_t key;
+    std::vector<WPARAM> told;  // the parent's 1362 notifications
+  };
+  const Step steps[] = {
+      {GX_VK_DOWN, {}},
+      {GX_VK_RETURN, {MAKEWPARAM(1, 3846)}},
+      {GX_VK_DOWN, {}},
+      {GX_VK_DOWN, {}},  // the last caption stays current
+      {0x20, {MAKEWPARAM(1, 3847)}},
+      {0x20, {MAKEWPARAM(0, 3847)}},
+      {GX_VK_HOME, {}},
+      {GX_VK_UP, {}},  // the first stays current
+      {GX_VK_RETURN, {MAKEWPARAM(1, 3845)}},
+      {GX_VK_END, {}},
+      {GX_VK_RETURN, {MAKEWPARAM(1, 3847)}},
+      {'A', {}},  // other keys do nothing
+  };
+  for (size_t i = 0; i < std::size(steps); ++i) {
+    g_parentSaw.clear();
+    SendMessage(host_, WM_KEYDOWN, steps[i].key, 0);
+    std::vector<WPARAM> told;
+    for (const Msg& m : g_parentSaw)
+      if (m.message == GXMDI_TABOPENED) told.push_back(m.wParam);
+    EXPECT_EQ(steps[i].told, told) << "step " << i;
+  }
+  EXPECT_TRUE(Info(host_, 0).open);
+  EXPECT_TRUE(Info(host_, 1).open);
+  EXPECT_TRUE(Info(host_, 2).open);
+
+  // The keyboard's caption is framed while the host has the focus, and
+  // only then.
+  Paint();
+  const std::vector<COLORREF> focused = Caption(2), other = Caption(1);
+  SetFocus(parent_);
+  Paint();
+  EXPECT_NE(focused, Caption(2));
+  EXPECT_EQ(other, Caption(1));
 }
 
 }  // namespace
