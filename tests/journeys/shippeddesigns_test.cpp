@@ -441,6 +441,42 @@ TEST_F(ShippedDesignsJourney, TheTitleAndThePlaylistShowOnTheDiscTheInsertAndThe
     EXPECT_GE(lists[label], 1) << "layout " << label.first << " block " << label.second;
 }
 
+// The layout and colour scheme each label was given stay with it through
+// a playlist import by kvproject and a plain copy: every scheme of the
+// design, the last one too (it is known by its index alone), in every
+// layout.
+TEST_F(ShippedDesignsJourney, EveryLabelKeepsItsLayoutAndColourSchemeThroughAPlaylistImport) {
+  ASSERT_TRUE(kvtest::WriteFile(dir_ + "/mix.plv", Le("[PlayListV2]\r\n\r\n[3]\r\nRoad Mix\r\n\r\n[8]\r\n1\r\n\r\n"
+                                                      "[1]\r\n2\r\n\r\n[256:15,11,12,9,13,14]\r\n"
+                                                      "Pop,Ann,Coastline,3:05,Maps,/m/1.mp3\r\n")));
+  const std::pair<int32_t, int32_t> choices[] = {{0, 4}, {1, 4}, {2, 4}, {2, 1}, {1, 3}, {0, 2}};
+  for (const auto& [layout, colour] : choices) {
+    const std::string base = "l" + std::to_string(layout) + "c" + std::to_string(colour);
+    SCOPED_TRACE(base);
+    ASSERT_NO_FATAL_FAILURE(MakeProject(base + ".kvd", "birthday", u"", layout, colour));
+    const ToolRun imported = RunTool("kvproject", "playlist '" + dir_ + "/" + base + ".kvd' '" + dir_ + "/mix.plv' '" +
+                                                      dir_ + "/" + base + "p.kvd'");
+    ASSERT_EQ(imported.status, 0);
+    const ToolRun copied = RunTool("kvproject", "'" + dir_ + "/" + base + ".kvd' '" + dir_ + "/" + base + "c.kvd'");
+    ASSERT_EQ(copied.status, 0);
+    for (const char* step : {"p", "c"}) {
+      SCOPED_TRACE(step);
+      VIEWSTR* v = Open(dir_ + "/" + base + step + ".kvd");
+      ASSERT_NE(v, nullptr);
+      LAYOUTSETSTR* set = v->document->layoutSet;
+      for (int32_t n = 0; n < set->layoutCount; ++n)
+        for (int32_t b = 0; b < stkBlockCount(set, n); ++b) {
+          const BLOCKSTR* block = mfBlock(set, n, b);
+          ASSERT_NE(mfBlockDesign(set, n, b), nullptr);
+          for (int32_t r = 0; r < block->designCount; ++r) {
+            EXPECT_EQ(block->rows[r].chosen.layout, layout) << "sheet " << n << " block " << b << " row " << r;
+            EXPECT_EQ(block->rows[r].chosen.colour, colour) << "sheet " << n << " block " << b << " row " << r;
+          }
+        }
+    }
+  }
+}
+
 TEST_F(ShippedDesignsJourney, EveryLayoutAndEveryColourSchemeChangesTheLabels) {
   std::map<std::string, std::string> renders;
   // Layout 0 in each scheme, and the other layouts in the first scheme.
