@@ -112,6 +112,8 @@ const std::vector<LabelType>& LabelTypes() {
   return types;
 }
 
+// The music design is the preferred one: the design a block of a new
+// project takes on every label type when its user has chosen none.
 const std::vector<Design>& Designs() {
   static const std::vector<Design> designs = {
       {"music", u"Music", 20, 2, u"Summer Songs", u"The Harbour Band", kTracks,
@@ -120,7 +122,7 @@ const std::vector<Design>& Designs() {
         {u"Sunset", 0xC2410C, 0xB45309, 0x4A2511},
         {u"Forest", 0x1F6B3A, 0x3F7F4F, 0x1E3B2A},
         {u"Berry", 0x8E1E5C, 0xA8467A, 0x3B1028}},
-       "media/Notes.png"},
+       "media/Notes.png", 100},
       {"photo", u"Photo album", 21, 0, u"Our Photos 2026", u"Spring to autumn",
        u"Spring in the park\nThe lake in June\nGrandparents' garden\nAutumn walk", u"Liberation Serif",
        u"DejaVu Sans", u"DejaVu Serif",
