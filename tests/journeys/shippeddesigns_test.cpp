@@ -12,6 +12,7 @@
 // colour scheme of the design changes the labels' pixels. The contact
 // sheets of every design are made and compared with the kept copies.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -564,6 +565,42 @@ TEST_F(ShippedDesignsJourney, TheTitleTheLineUnderItAndTwelveTracksFitEveryDesig
         kvrender::FreeDocument(loaded);
         EXPECT_GE(seen.size(), 12u) << "the title, the line under it and the track list on each of four labels";
       }
+}
+
+// Damaged design files are named with a reason on standard error: the
+// catalogue built from a folder with a design cut short leaves that file
+// out and says so, and kvdesigns given a missing, a cut-short or a
+// folder's design fails with what is wrong, nothing of it on standard
+// output.
+TEST_F(ShippedDesignsJourney, DamagedDesignFilesAreNamedWithAReason) {
+  const std::string cut = templates_ + "birthday-disc.dst";
+  std::string bytes = kvtest::ReadFile(cut);
+  ASSERT_GT(bytes.size(), 5000u);
+  ASSERT_TRUE(kvtest::WriteFile(cut, bytes.substr(0, 5000)));
+  ASSERT_NO_FATAL_FAILURE(MakeProject("plain.kvd", "music", u""));
+  const auto run = [&](const std::string& tool, const std::string& args, std::string* out, std::string* err) {
+    const int status = std::system((Bin(tool.c_str()) + " " + args + " >'" + dir_ + "/out' 2>'" + dir_ + "/err'").c_str());
+    *out = kvtest::ReadFile(dir_ + "/out");
+    *err = kvtest::ReadFile(dir_ + "/err");
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  std::string out, err;
+  EXPECT_EQ(run("kvcatalog", "--program '" + templates_ + "' --user '" + dir_ + "/user' --index '" + dir_ + "/kvindex'",
+                &out, &err),
+            0);
+  EXPECT_NE(err.find(cut + " is left out: it is not an adaptive design that can be read"), std::string::npos) << err;
+  fs::create_directories(dir_ + "/folder.dst");
+  const struct {
+    std::string design, reason;
+  } cases[] = {{dir_ + "/missing.dst", "there is no such file"},
+               {cut, "it is damaged or not an adaptive design"},
+               {dir_ + "/folder.dst", "it is not a regular file"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.design);
+    EXPECT_EQ(run("kvdesigns", "--design '" + c.design + "' '" + dir_ + "/plain.kvd'", &out, &err), 1);
+    EXPECT_NE(err.find("the design " + c.design + " could not be opened: " + c.reason), std::string::npos) << err;
+    EXPECT_EQ(out.find("could not be opened"), std::string::npos) << out;
+  }
 }
 
 TEST_F(ShippedDesignsJourney, EveryLayoutAndEveryColourSchemeChangesTheLabels) {
