@@ -652,9 +652,14 @@ bool WriteRow(DOCUMENTSTR* d, GXFILE stream, LABELDESIGNSTR& row, const MFDESIGN
   for (const char16_t* name : names)
     if (!o.textZ(name)) return false;
   if (row.attachedCount < 0 || row.attachedCount > 0xFFFF) return ShowError(DOC_MSG_WRITE_ERROR), false;
-  const MFROWHEADREC h{static_cast<uint16_t>(row.chosen.layout), static_cast<uint16_t>(row.chosen.accent),
-                       static_cast<uint16_t>(row.chosen.font),   static_cast<uint16_t>(row.chosen.size),
-                       static_cast<uint16_t>(row.chosen.colour), row.flags,
+  // A row whose design is named but not open writes back the indexes it
+  // was read with (kept in its generated set; its choices are 0 until the
+  // design opens): an entry known by its index alone, the last colour
+  // scheme, would otherwise be lost.
+  const MFSELECTIONSTR& c = !hasDesign && named ? row.generated : row.chosen;
+  const MFROWHEADREC h{static_cast<uint16_t>(c.layout), static_cast<uint16_t>(c.accent),
+                       static_cast<uint16_t>(c.font),   static_cast<uint16_t>(c.size),
+                       static_cast<uint16_t>(c.colour), row.flags,
                        static_cast<uint16_t>(row.unnamed2),      static_cast<uint16_t>(row.attachedCount),
                        static_cast<uint16_t>(row.playlist),      static_cast<uint16_t>(row.wrapMargin),
                        static_cast<uint16_t>(row.restored)};

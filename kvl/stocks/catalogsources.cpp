@@ -2,12 +2,14 @@
 // call: every catalogue name category\name it lists becomes an entry) and
 // of the user and online template catalogues (one template file per call,
 // opened as a document to learn its category and stock).
+#include <cstdio>
 #include <string>
 
 #include "doc/services.h"
 #include "gxmemman/pool.h"
 #include "gxmemman/strings.h"
 #include "gxwin/gxwin.h"
+#include "kvos/utf.h"
 #include "stocks/catalog.h"
 #include "stocks/catalogues.h"
 
@@ -50,6 +52,9 @@ int32_t catAddDesignFile(int32_t kind, const GXCHAR* path, uint32_t writeLow, ui
   int32_t type = 0;
   int32_t preference = 100;
   if (!docPeekDesignFile(path, nullptr, &list, &type, &preference, nullptr) || !list) {
+    // A damaged design file is left out, and the catalogue says which.
+    std::fprintf(stderr, "catalogue: %s is left out: it is not an adaptive design that can be read\n",
+                 kvos::ToUtf8(path).c_str());
     vmFree(list);
     return 0;
   }

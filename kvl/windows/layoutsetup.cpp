@@ -156,7 +156,11 @@ LAYOUTSETSTR* winSetupLayoutSet(HWND frame, HWND /*viewWindow*/, DOCUMENTSTR* do
     GXCHAR path[261] = {};
     if (file) {
       catCataloguePath(4, file, path, static_cast<int32_t>(sizeof path / sizeof path[0]));
-    } else if (!plainStock) {
+    } else if (!plainStock && !fileMode) {
+      // A new layout's block of a design type takes the catalogue's choice
+      // (the preferred design); a layout read from a document keeps the
+      // designs the document names, and a block saved without one stays
+      // without: opening a project never adds a design to its labels.
       const GXCHAR* type = stkBlockTypeName(set, i, n);
       if (type && type[0]) {
         void* item = catFindMotiflex(type);

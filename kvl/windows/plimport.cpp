@@ -114,6 +114,20 @@ int32_t plImportPlaylistFile(HWND window, PLIMPORTREQSTR* request, const char16_
     return PL_IMPORT_NONE;
   }
   bcdmmCalcPlaylist(record);
+  if (record->count <= 0) {
+    // A playlist file whose entries name no file that is there (moved or
+    // deleted songs) would import an empty list over the labels' own: it
+    // is refused, saying why.
+    bcdmmFreePlaylist(record);
+    mnSetWaitCursor(-1);
+    std::fprintf(stderr, "playlist: %s lists no file that can be found: nothing is imported\n",
+                 kvos::ToUtf8(path).c_str());
+    GXCHAR title[128] = {};
+    gxLoadString(nullptr, kStrNotSupportedTitle, title, 128);
+    gxMessageBoxHelp(window ? window : mnhWndFrame, u"None of the files the playlist lists can be found.", title,
+                     MB_OK, 0);
+    return PL_IMPORT_NONE;
+  }
   const int32_t ok = plPlaylistToTempFile(window, record, name, request->playlistFile);
   bcdmmFreePlaylist(record);
   mnSetWaitCursor(-1);

@@ -30,7 +30,7 @@ const std::string kSample = std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer
 
 // Runs the tool; its exit code (-1 when it did not end normally) and what
 // it printed.
-int RunTool(const std::vector<std::string>& args, std::string* out) {
+int RunTool(const std::vector<std::string>& args, std::string* out, std::string* err = nullptr) {
   const std::string dir = kvtest::NewTempDir("kvdesigns");
   const std::string file = dir + "/out.txt";
   std::vector<char*> argv{const_cast<char*>(kTool.c_str())};
@@ -39,7 +39,8 @@ int RunTool(const std::vector<std::string>& args, std::string* out) {
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
   posix_spawn_file_actions_addopen(&fa, 1, file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+  const std::string errFile = dir + "/err.txt";
+  posix_spawn_file_actions_addopen(&fa, 2, err ? errFile.c_str() : "/dev/null", O_WRONLY | O_CREAT | O_TRUNC, 0600);
   pid_t pid = -1;
   const int spawned = posix_spawn(&pid, kTool.c_str(), &fa, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&fa);
@@ -47,6 +48,7 @@ int RunTool(const std::vector<std::string>& args, std::string* out) {
   int status = 0;
   waitpid(pid, &status, 0);
   *out = kvtest::ReadFile(file);
+  if (err) *err = kvtest::ReadFile(errFile);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -99,9 +101,11 @@ TEST(DesignsJourney, ADamagedDesignFileIsRefusedAndNothingIsGenerated) {
   const std::string bad = dir + "/broken.kvm";
   // The head of a design file, cut short.
   ASSERT_TRUE(kvtest::WriteFile(bad, std::string("\x42\x43\x00\xFF\x0C\x00\x00\x00\x64\x00", 10)));
-  std::string out;
-  EXPECT_EQ(RunTool({"--design", bad, kSample}, &out), 1);
-  EXPECT_NE(out.find("could not be opened"), std::string::npos) << out;
+  std::string out, err;
+  EXPECT_EQ(RunTool({"--design", bad, kSample}, &out, &err), 1);
+  // Said on standard error, with the reason.
+  EXPECT_NE(err.find(bad + " could not be opened: it is damaged or not an adaptive design"), std::string::npos) << err;
+  EXPECT_EQ(out.find("could not be opened"), std::string::npos) << out;
   EXPECT_EQ(Count(out, ": regenerated"), 0);
   EXPECT_EQ(Count(out, "no adaptive design"), 12);
   // No project at all.

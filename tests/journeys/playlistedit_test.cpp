@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "../../importers/tests/mediafiles.h"
 #include "data/mmbind.h"
@@ -133,6 +134,35 @@ TEST_F(PlaylistEditJourney, AnImportUndoneSavesTheBytesOfBeforeAndRedoneThoseOfT
   ASSERT_NE(FieldFrame(v), nullptr);
   EXPECT_EQ(Read(FieldFrame(v)->store->first), imported);
   EXPECT_TRUE(SaveLaidOut(v, "redone.kvd") == afterImport) << "the redone project saves other bytes";
+}
+
+// A playlist file whose songs are no longer there (moved or deleted)
+// imports nothing: the labels keep their track lines, and the user is told
+// why in a message box (and on standard error), not left with an empty
+// list.
+TEST_F(PlaylistEditJourney, APlaylistOfMissingSongsImportsNothingAndSaysWhy) {
+  ASSERT_TRUE(kvtest::OpenShellBoard(dir_ + "/codes.kvd", u"KVPLAYLISTEDITJOURNEY", &board_));
+  VIEWSTR* v = board_.view;
+  ASSERT_NE(FieldFrame(v), nullptr);
+  const Lines codes = Read(FieldFrame(v)->store->first);
+  const int32_t playlists = v->document->playlistCount;
+  ASSERT_TRUE(kvtest::WriteFile("gone.m3u", "#EXTM3U\n" + dir_ + "/moved/one.mp3\n" + dir_ + "/moved/two.mp3\n"));
+  gxTraceCapture(true);
+  ASSERT_TRUE(gxScriptAdd(("dialog 1810: text 0 " + dir_ + "/gone.m3u; ok").c_str()));
+  ASSERT_TRUE(gxScriptAdd("box * -> 1"));
+  SendMessage(board_.window, WM_COMMAND, 3806, 0);
+  const std::vector<std::string> lines = gxTraceLines();
+  gxTraceCapture(false);
+  EXPECT_EQ(gxScriptPending(), 0u);
+  bool told = false;
+  for (const std::string& line : lines)
+    told = told || (line.rfind("box ", 0) == 0 && line.find("None of the files the playlist lists can be found") != std::string::npos);
+  std::string trace;
+  for (const std::string& line : lines) trace += line + "\n";
+  EXPECT_TRUE(told) << "no message says why nothing was imported:\n" << trace;
+  ASSERT_NE(FieldFrame(v), nullptr);
+  EXPECT_EQ(Read(FieldFrame(v)->store->first), codes) << "the labels keep their track lines";
+  EXPECT_EQ(v->document->playlistCount, playlists);
 }
 
 // The same on linked blocks: a new project on a stock of two blocks, their

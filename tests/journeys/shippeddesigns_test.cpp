@@ -12,6 +12,7 @@
 // colour scheme of the design changes the labels' pixels. The contact
 // sheets of every design are made and compared with the kept copies.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "canvas/objects.h"
@@ -439,6 +441,166 @@ TEST_F(ShippedDesignsJourney, TheTitleAndThePlaylistShowOnTheDiscTheInsertAndThe
     }
   for (const auto& label : {std::pair{0, 0}, std::pair{1, 0}, std::pair{1, 1}, std::pair{2, 0}})
     EXPECT_GE(lists[label], 1) << "layout " << label.first << " block " << label.second;
+}
+
+// The layout and colour scheme each label was given stay with it through
+// a playlist import by kvproject and a plain copy: every scheme of the
+// design, the last one too (it is known by its index alone), in every
+// layout.
+TEST_F(ShippedDesignsJourney, EveryLabelKeepsItsLayoutAndColourSchemeThroughAPlaylistImport) {
+  ASSERT_TRUE(kvtest::WriteFile(dir_ + "/mix.plv", Le("[PlayListV2]\r\n\r\n[3]\r\nRoad Mix\r\n\r\n[8]\r\n1\r\n\r\n"
+                                                      "[1]\r\n2\r\n\r\n[256:15,11,12,9,13,14]\r\n"
+                                                      "Pop,Ann,Coastline,3:05,Maps,/m/1.mp3\r\n")));
+  const std::pair<int32_t, int32_t> choices[] = {{0, 4}, {1, 4}, {2, 4}, {2, 1}, {1, 3}, {0, 2}};
+  for (const auto& [layout, colour] : choices) {
+    const std::string base = "l" + std::to_string(layout) + "c" + std::to_string(colour);
+    SCOPED_TRACE(base);
+    ASSERT_NO_FATAL_FAILURE(MakeProject(base + ".kvd", "birthday", u"", layout, colour));
+    const ToolRun imported = RunTool("kvproject", "playlist '" + dir_ + "/" + base + ".kvd' '" + dir_ + "/mix.plv' '" +
+                                                      dir_ + "/" + base + "p.kvd'");
+    ASSERT_EQ(imported.status, 0);
+    const ToolRun copied = RunTool("kvproject", "'" + dir_ + "/" + base + ".kvd' '" + dir_ + "/" + base + "c.kvd'");
+    ASSERT_EQ(copied.status, 0);
+    for (const char* step : {"p", "c"}) {
+      SCOPED_TRACE(step);
+      VIEWSTR* v = Open(dir_ + "/" + base + step + ".kvd");
+      ASSERT_NE(v, nullptr);
+      LAYOUTSETSTR* set = v->document->layoutSet;
+      for (int32_t n = 0; n < set->layoutCount; ++n)
+        for (int32_t b = 0; b < stkBlockCount(set, n); ++b) {
+          const BLOCKSTR* block = mfBlock(set, n, b);
+          ASSERT_NE(mfBlockDesign(set, n, b), nullptr);
+          for (int32_t r = 0; r < block->designCount; ++r) {
+            EXPECT_EQ(block->rows[r].chosen.layout, layout) << "sheet " << n << " block " << b << " row " << r;
+            EXPECT_EQ(block->rows[r].chosen.colour, colour) << "sheet " << n << " block " << b << " row " << r;
+          }
+        }
+    }
+  }
+}
+
+// What a text frame's laid-out lines leave out: every unit of its text
+// that is a character (not a format, object or field code) must lie in a
+// line that is inside the frame and not marked as overflowing. Returns a
+// description of the first unit that is not, or empty. With `oneLine` each
+// paragraph must be laid on a single line (a track's time beside its
+// title).
+std::string DroppedText(const TEXTFRAMESTR* frame, bool oneLine) {
+  const int32_t width = frame->content.width, height = frame->content.height;
+  for (const PARAGRAPHSTR* p = frame->store ? frame->store->first : nullptr; p; p = p->next) {
+    std::vector<bool> shown(p->length, false);
+    int32_t lineTop = INT32_MIN;
+    for (uint16_t r = 0; r < p->runCount; ++r) {
+      const TEXTRUNSTR& run = p->runs[r];
+      if (run.length == 0xFFFF) continue;
+      const bool inside = !(run.ascent & TR_OVERFLOW) && run.x >= -1 && run.right <= width + 1 &&
+                          run.top >= -1 && run.y + run.height <= height + 1;
+      if (oneLine && run.length > 0) {
+        if (lineTop != INT32_MIN && run.top != lineTop)
+          return "a second line at " + std::to_string(run.top) + " in \"" + kvos::ToUtf8(std::u16string(p->text, p->length)) + "\"";
+        lineTop = run.top;
+      }
+      for (int32_t u = run.offset; inside && u < run.offset + run.length && u < p->length; ++u) shown[u] = true;
+    }
+    for (int32_t u = 0; u < p->length;) {
+      const char16_t c = p->text[u];
+      if (c == TC_FORMAT) { u += TC_FORMAT_UNITS; continue; }
+      if (c == TC_OBJECT) { u += TC_OBJECT_UNITS; continue; }
+      if (c == TC_FIELD) { u += (u + 1 < p->length ? p->text[u + 1] : 0) + TC_FIELD_EXTRA; continue; }
+      if (c >= 0x20 && !shown[u])
+        return "unit " + std::to_string(u) + " of \"" + kvos::ToUtf8(std::u16string(p->text, p->length)) +
+               "\" not shown in the " + std::to_string(width) + " x " + std::to_string(height) + " frame";
+      ++u;
+    }
+  }
+  return {};
+}
+
+// Every shipped design in every layout on every label type, laid out as
+// kvrender lays a project out: with the design's own texts, and with a
+// user's title of 25 characters and a playlist of twelve tracks imported
+// into every label, the title, the line under it and the track list show
+// every character inside their frames, each track on one line with its
+// time.
+TEST_F(ShippedDesignsJourney, TheTitleTheLineUnderItAndTwelveTracksFitEveryDesignAndLayout) {
+  std::string tracks;
+  for (int i = 1; i <= 12; ++i)
+    tracks += "Pop,The Band,Track Number " + std::to_string(i) + " Title,3:" + std::to_string(10 + 3 * i) +
+              ",Album,/m/" + std::to_string(i) + ".mp3\r\n";
+  ASSERT_TRUE(kvtest::WriteFile(dir_ + "/twelve.plv", Le("[PlayListV2]\r\n\r\n[3]\r\nRoad Mix\r\n\r\n[8]\r\n12\r\n\r\n"
+                                                         "[1]\r\n2\r\n\r\n[256:15,11,12,9,13,14]\r\n" + tracks)));
+  std::set<std::string> stems;
+  for (const std::string& file : designs_) stems.insert(file.substr(0, file.rfind('-')));
+  for (const std::string& stem : stems)
+    for (int32_t layout = 0; layout < 3; ++layout)
+      for (const bool users : {false, true}) {
+        const std::string name = stem + "-" + std::to_string(layout) + (users ? "u" : "d") + ".kvd";
+        SCOPED_TRACE(name);
+        ASSERT_NO_FATAL_FAILURE(MakeProject(name, stem, users ? u"Summer Road Trip with Dad" : u"", layout));
+        if (users) {
+          VIEWSTR* v = Open(dir_ + "/" + name);
+          ASSERT_NE(v, nullptr);
+          LAYOUTSETSTR* set = v->document->layoutSet;
+          for (int32_t n = 0; n < set->layoutCount; ++n)
+            for (int32_t b = 0; b < stkBlockCount(set, n); ++b) {
+              v->layout = n, v->block = b, v->design = 0;
+              const char* why = "";
+              ASSERT_EQ(plLoadPlaylistFileFor(v, kvos::ToUtf16(dir_ + "/twelve.plv").c_str(), &why), 1) << why;
+            }
+          v->layout = v->block = v->design = 0;
+          ASSERT_EQ(Save(v, dir_ + "/" + name), 1);
+        }
+        std::string error;
+        kvrender::Loaded* loaded = kvrender::LoadDocument(dir_ + "/" + name, false, &error);
+        ASSERT_NE(loaded, nullptr) << error;
+        DOCUMENTSTR* d = kvrender::Document(loaded);
+        std::set<std::tuple<int32_t, int32_t, int32_t>> seen;  // (layout, block, field)
+        for (int32_t p = 0; p < d->pageCount; ++p)
+          for (OBJECTSTR* o = d->pages[p].firstObject; o; o = o->next) {
+            if (o->type != OBJ_TEXTFRAME || o->design != 0 || o->fieldNumber < 1 || o->fieldNumber > 3) continue;
+            seen.insert({o->layout, o->block, o->fieldNumber});
+            const std::string dropped = DroppedText(static_cast<TEXTFRAMESTR*>(o), users && o->fieldNumber == 3);
+            EXPECT_EQ(dropped, "") << "sheet " << o->layout << " block " << o->block << " field " << o->fieldNumber;
+          }
+        kvrender::FreeDocument(loaded);
+        EXPECT_GE(seen.size(), 12u) << "the title, the line under it and the track list on each of four labels";
+      }
+}
+
+// Damaged design files are named with a reason on standard error: the
+// catalogue built from a folder with a design cut short leaves that file
+// out and says so, and kvdesigns given a missing, a cut-short or a
+// folder's design fails with what is wrong, nothing of it on standard
+// output.
+TEST_F(ShippedDesignsJourney, DamagedDesignFilesAreNamedWithAReason) {
+  const std::string cut = templates_ + "birthday-disc.dst";
+  std::string bytes = kvtest::ReadFile(cut);
+  ASSERT_GT(bytes.size(), 5000u);
+  ASSERT_TRUE(kvtest::WriteFile(cut, bytes.substr(0, 5000)));
+  ASSERT_NO_FATAL_FAILURE(MakeProject("plain.kvd", "music", u""));
+  const auto run = [&](const std::string& tool, const std::string& args, std::string* out, std::string* err) {
+    const int status = std::system((Bin(tool.c_str()) + " " + args + " >'" + dir_ + "/out' 2>'" + dir_ + "/err'").c_str());
+    *out = kvtest::ReadFile(dir_ + "/out");
+    *err = kvtest::ReadFile(dir_ + "/err");
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  std::string out, err;
+  EXPECT_EQ(run("kvcatalog", "--program '" + templates_ + "' --user '" + dir_ + "/user' --index '" + dir_ + "/kvindex'",
+                &out, &err),
+            0);
+  EXPECT_NE(err.find(cut + " is left out: it is not an adaptive design that can be read"), std::string::npos) << err;
+  fs::create_directories(dir_ + "/folder.dst");
+  const struct {
+    std::string design, reason;
+  } cases[] = {{dir_ + "/missing.dst", "there is no such file"},
+               {cut, "it is damaged or not an adaptive design"},
+               {dir_ + "/folder.dst", "it is not a regular file"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.design);
+    EXPECT_EQ(run("kvdesigns", "--design '" + c.design + "' '" + dir_ + "/plain.kvd'", &out, &err), 1);
+    EXPECT_NE(err.find("the design " + c.design + " could not be opened: " + c.reason), std::string::npos) << err;
+    EXPECT_EQ(out.find("could not be opened"), std::string::npos) << out;
+  }
 }
 
 TEST_F(ShippedDesignsJourney, EveryLayoutAndEveryColourSchemeChangesTheLabels) {

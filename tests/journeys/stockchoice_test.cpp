@@ -1448,8 +1448,8 @@ TEST_F(StockChoiceJourney, QuickStartOffersTheShippedDesignsToAPart) {
 // The design a part shows in quick start is the one the new project's
 // labels are made with: the disc part of a product found by the chooser's
 // search was last given a shipped design; OK makes the project, and every
-// disc label of it carries that design, generated on its page (no shipped
-// design is preferred, so nothing else would give a block one).
+// disc label of it carries that design, generated on its page, in place
+// of the preferred design a block takes otherwise.
 TEST_F(StockChoiceJourney, QuickStartHandsThePartsDesignToTheNewProject) {
   ASSERT_TRUE(catLoad(4, 0));
   const std::vector<Offer> offers = DiscOffers();
@@ -1494,6 +1494,51 @@ TEST_F(StockChoiceJourney, QuickStartHandsThePartsDesignToTheNewProject) {
     }
     EXPECT_GT(discs, 0);
     record->view->document->modified = 0;
+    SendMessage(board, WM_CLOSE, 0, 0);
+    gxPump();
+  }
+}
+
+// A new user, with no design chosen or remembered for any part, takes a
+// quick pick or a product found by the search: every label of the new
+// project that has a design type gets the preferred shipped design,
+// generated on its page, so that the project starts as a design and not
+// as blank labels.
+TEST_F(StockChoiceJourney, ANewUsersQuickStartGivesEveryLabelThePreferredDesign) {
+  ASSERT_TRUE(catLoad(4, 0));
+  const std::vector<Offer> offers = DiscOffers();
+  ASSERT_FALSE(offers.empty());
+  for (const std::string& answer : {std::string("press 201; ok"), "text 17 " + offers.back().product.part + "; ok"}) {
+    SCOPED_TRACE(answer);
+    ASSERT_TRUE(gxScriptAdd(("dialog 1070: " + answer).c_str()));
+    NEWDOCREQSTR request{};
+    int32_t sizeFlag = 0;
+    ASSERT_EQ(stkChooserDialog(0, &request, &sizeFlag, 1, 1), 0);
+    EXPECT_EQ(gxScriptPending(), 0u);
+    HWND board = winNewDocWindow(nullptr, nullptr, &request, 0);
+    ASSERT_TRUE(board);
+    DOCWINSTR* record = winGetDocWin(board);
+    ASSERT_TRUE(record && record->view && record->view->document);
+    DOCUMENTSTR* doc = record->view->document;
+    LAYOUTSETSTR* set = doc->layoutSet;
+    ASSERT_NE(set, nullptr);
+    int32_t typed = 0;
+    for (int32_t b = 0; b < stkBlockCount(set, 0); ++b) {
+      const GXCHAR* type = stkBlockTypeName(set, b, 0);
+      if (!type || !type[0] || stkIsUniqueBlockName(type)) continue;
+      ++typed;
+      const MFDESIGNSTR* d = mfBlockDesign(set, 0, b);
+      ASSERT_NE(d, nullptr) << "block " << b << " (" << kvos::ToUtf8(type) << ") has no design";
+      EXPECT_EQ(kvos::ToUtf8(d->name), "Music") << "block " << b;
+      const int32_t page = stkDesignPageIndex(set, b, 0, 5, 0);
+      ASSERT_TRUE(page >= 0 && page < doc->pageCount) << "block " << b;
+      int32_t generated = 0;
+      for (const OBJECTSTR* obj = doc->pages[page].firstObject; obj; obj = obj->next)
+        generated += obj->layout == 0 && obj->block == b && (obj->designFlags & 1u) ? 1 : 0;
+      EXPECT_GT(generated, 0) << "block " << b;
+    }
+    EXPECT_GT(typed, 0);
+    doc->modified = 0;
     SendMessage(board, WM_CLOSE, 0, 0);
     gxPump();
   }

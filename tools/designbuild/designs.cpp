@@ -22,8 +22,10 @@ Part Picture(double x0, double y0, double size) {
 }
 
 // Disc labels keep every part clear of the centre hole (41 mm across, the
-// larger of the shipped holes) and inside the rim: the picture beside the
-// hole.
+// larger of the shipped holes) and inside the rim, less the margin the
+// text keeps from both: the picture beside the hole. A title of about 25
+// characters takes two lines, and twelve tracks with their times fit
+// above or below the hole, each on one line.
 LabelType Disc() {
   return {"disc",
           u"DiscLabel",
@@ -32,14 +34,14 @@ LabelType Disc() {
           117,
           1,
           {{u"Classic",
-            {Front(kTitle, 18, 13, 99, 26, 20, true), Front(kArtist, 22, 27, 95, 35, 12),
-             Front(kContents, 30, 81, 87, 105, 8), Picture(8, 46, 26)}},
+            {Front(kTitle, 16, 11, 101, 25, 15, true), Front(kArtist, 20, 26, 97, 33, 11),
+             Front(kContents, 10, 82, 107, 110, 5), Picture(8, 46, 26)}},
            {u"Title below",
-            {Front(kContents, 28, 11, 89, 35, 8), Front(kTitle, 16, 80, 101, 93, 20, true),
-             Front(kArtist, 24, 94, 93, 102, 12), Picture(83, 45, 26)}},
+            {Front(kContents, 12, 8, 105, 35, 5), Front(kTitle, 16, 82, 101, 96, 15, true),
+             Front(kArtist, 22, 97, 95, 104, 11), Picture(83, 45, 26)}},
            {u"Headline",
-            {Front(kTitle, 14, 10, 103, 34, 30, true), Front(kArtist, 18, 82, 99, 91, 13, true),
-             Front(kContents, 30, 92, 87, 106, 7), Picture(9, 42, 26)}}}};
+            {Front(kTitle, 12, 12, 105, 29, 18, true), Front(kArtist, 18, 29, 99, 35, 10, true),
+             Front(kContents, 10, 82, 107, 110, 5), Picture(9, 42, 26)}}}};
 }
 
 // The jewel case's front insert: its front and its inside (the back).
@@ -51,14 +53,14 @@ LabelType Insert() {
           120,
           2,
           {{u"Classic",
-            {Front(kTitle, 8, 68, 112, 86, 26, true), Front(kArtist, 8, 88, 112, 98, 14), Back(kTitle, 8, 8, 112, 17, 14, true),
+            {Front(kTitle, 8, 65, 112, 87, 24, true), Front(kArtist, 8, 88, 112, 98, 14), Back(kTitle, 8, 8, 112, 17, 14, true),
              Back(kContents, 12, 20, 108, 112, 10, false, false), Picture(32, 8, 56)}},
            {u"Title above",
-            {Front(kTitle, 8, 9, 112, 27, 26, true), Front(kArtist, 8, 28, 112, 37, 14),
+            {Front(kTitle, 8, 7, 112, 29, 24, true), Front(kArtist, 8, 30, 112, 39, 14),
              Back(kContents, 12, 10, 108, 100, 10, false, false), Back(kArtist, 8, 103, 112, 112, 11),
              Picture(30, 42, 60)}},
            {u"Centred",
-            {Front(kTitle, 6, 46, 114, 66, 32, true), Front(kArtist, 8, 67, 112, 76, 12),
+            {Front(kTitle, 6, 44, 114, 67, 26, true), Front(kArtist, 8, 68, 112, 77, 12),
              Back(kTitle, 8, 8, 112, 17, 14, true), Back(kContents, 10, 20, 110, 112, 10), Picture(42, 6, 36)}}}};
 }
 
@@ -72,13 +74,13 @@ LabelType Tray() {
           1,
           {{u"Classic",
             {Front(kTitle, 12, 8, 139, 19, 18, true), Front(kArtist, 12, 20, 139, 27, 11),
-             Front(kContents, 16, 31, 98, 110, 10, false, false), Picture(103, 36, 36)}},
+             Front(kContents, 14, 31, 102, 110, 9, false, false), Picture(104, 38, 35)}},
            {u"List first",
-            {Front(kContents, 16, 8, 100, 88, 10, false, false), Front(kTitle, 12, 91, 139, 102, 18, true),
-             Front(kArtist, 12, 103, 139, 110, 11), Picture(104, 14, 34)}},
+            {Front(kContents, 14, 8, 102, 88, 9, false, false), Front(kTitle, 12, 91, 139, 102, 18, true),
+             Front(kArtist, 12, 103, 139, 110, 11), Picture(105, 14, 33)}},
            {u"Two columns",
-            {Front(kTitle, 11, 10, 70, 40, 20, true), Front(kArtist, 11, 42, 70, 51, 11),
-             Front(kContents, 74, 10, 140, 110, 9, false, false), Picture(16, 56, 50)}}}};
+            {Front(kTitle, 9, 10, 71, 40, 14, true), Front(kArtist, 9, 42, 71, 51, 11),
+             Front(kContents, 73, 10, 143, 110, 7.5, false, false), Picture(16, 56, 50)}}}};
 }
 
 // The DVD case's cover: its back (left), the spine and its front (right).
@@ -90,14 +92,14 @@ LabelType Dvd() {
           183,
           1,
           {{u"Classic",
-            {Front(kTitle, 150, 20, 266, 42, 32, true), Front(kArtist, 150, 43, 266, 55, 16),
+            {Front(kTitle, 150, 16, 266, 43, 28, true), Front(kArtist, 150, 44, 266, 56, 16),
              Front(kContents, 12, 20, 122, 170, 11, false, false), Picture(163, 64, 90)}},
            {u"Title below",
-            {Front(kTitle, 150, 128, 266, 150, 32, true), Front(kArtist, 150, 151, 266, 163, 16),
+            {Front(kTitle, 150, 124, 266, 151, 28, true), Front(kArtist, 150, 152, 266, 164, 16),
              Front(kContents, 12, 14, 122, 170, 11, false, false), Picture(168, 22, 80)}},
            {u"Poster",
-            {Front(kTitle, 146, 70, 270, 100, 40, true), Front(kArtist, 12, 12, 122, 24, 14, true),
-             Front(kContents, 12, 28, 122, 174, 11), Picture(176, 106, 64)}}}};
+            {Front(kTitle, 150, 68, 266, 99, 28, true), Front(kArtist, 12, 12, 122, 24, 14, true),
+             Front(kContents, 12, 28, 122, 174, 11), Picture(176, 104, 64)}}}};
 }
 
 const std::u16string kTracks =
@@ -110,6 +112,8 @@ const std::vector<LabelType>& LabelTypes() {
   return types;
 }
 
+// The music design is the preferred one: the design a block of a new
+// project takes on every label type when its user has chosen none.
 const std::vector<Design>& Designs() {
   static const std::vector<Design> designs = {
       {"music", u"Music", 20, 2, u"Summer Songs", u"The Harbour Band", kTracks,
@@ -118,7 +122,7 @@ const std::vector<Design>& Designs() {
         {u"Sunset", 0xC2410C, 0xB45309, 0x4A2511},
         {u"Forest", 0x1F6B3A, 0x3F7F4F, 0x1E3B2A},
         {u"Berry", 0x8E1E5C, 0xA8467A, 0x3B1028}},
-       "media/Notes.png"},
+       "media/Notes.png", 100},
       {"photo", u"Photo album", 21, 0, u"Our Photos 2026", u"Spring to autumn",
        u"Spring in the park\nThe lake in June\nGrandparents' garden\nAutumn walk", u"Liberation Serif",
        u"DejaVu Sans", u"DejaVu Serif",

@@ -56,6 +56,8 @@ struct Design {
   std::vector<Scheme> schemes;
   const char* picture;       // the picture field's default: a shipped clip-art file,
                              // relative to the clip-art folder
+  uint16_t preference = 0;   // among the designs of a label type; the greatest above 0
+                             // is the one a new project's labels take
 };
 
 // A picture kept in a design file: the bytes of its PNG file and its size

@@ -282,11 +282,11 @@ std::vector<uint8_t> DesignFile(const Design& d, const LabelType& type, const Pi
   sections.push_back(t.ColourSection());
   sections.push_back(fields);
   // Filed under the label type and its design group, which the stock
-  // chooser narrows a part's designs to. No design is preferred (0): a
-  // block takes a shipped design when its user picks one, never on its own
-  // (a new blank project stays blank).
+  // chooser narrows a part's designs to, with the design's preference:
+  // the preferred design is the one a new project's block takes when no
+  // design was chosen or remembered for it.
   sections.push_back(designfixture::Catalogue(type.typeName + u"\\" + type.group + u"\\" + d.name, true,
-                                              static_cast<uint16_t>(d.kind), 0));
+                                              static_cast<uint16_t>(d.kind), d.preference));
   return designfixture::Container(sections);
 }
 

@@ -11,6 +11,8 @@
 // file and gives it to every block.
 // Exit codes: 0 every row regenerated, 1 the project or a design could
 // not be opened, 2 usage, 3 some row was not regenerated.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -52,6 +54,16 @@ bool Linked(const LABELSIDESTR& side, OBJECTSTR* o) {
     if (mfFindLinkNode(g, o, 0, &previous)) return true;
   }
   return false;
+}
+
+// Why a design file did not open: it is not there, it is no regular
+// file, or its bytes are not a design the reader takes (damaged, cut
+// short or of another kind).
+const char* WhyNotOpened(const GXCHAR* path) {
+  struct stat st {};
+  if (stat(U8(path).c_str(), &st) != 0) return "there is no such file";
+  if (!S_ISREG(st.st_mode)) return "it is not a regular file";
+  return "it is damaged or not an adaptive design";
 }
 
 void PrintObject(const MFDESIGNSTR* design, const LABELSIDESTR& side, OBJECTSTR* o, int depth) {
@@ -162,14 +174,16 @@ int main(int argc, char** argv) {
       if (!given.empty())
         gxCopyString(path, given.c_str(), 261);
       else if (block->designFile[0] && !PlainFileName(block->designFile)) {
-        std::printf("layout %d block %d: design name %s is not a file name\n", n, b, U8(block->designFile).c_str());
+        std::fprintf(stderr, "kvdesigns: layout %d block %d: the design name %s is not a file name\n", n, b,
+                     U8(block->designFile).c_str());
         result = 1;
       } else if (block->designFile[0])
         catCataloguePath(4, block->designFile, path, 261);
       if (path[0] && !set->designs[n][b]) {
         set->designs[n][b] = docOpenDesignFile(path, stkBlockDef(set, b, n), 0);
         if (!set->designs[n][b]) {
-          std::printf("layout %d block %d: design %s could not be opened\n", n, b, U8(path).c_str());
+          std::fprintf(stderr, "kvdesigns: layout %d block %d: the design %s could not be opened: %s\n", n, b,
+                       U8(path).c_str(), WhyNotOpened(path));
           result = 1;
         }
       }
