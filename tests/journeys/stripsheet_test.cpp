@@ -3,11 +3,12 @@
 // under the frame, and paints the frame headless; the sheet is that paint
 // with everything but the seven control strips and the status strip left
 // white, each strip at its place, made into the build folder's content/.
-// The strips that show no text (object, tool, zoom, notification, align
-// and utility strips) must be the kept sheet's pixel for pixel, so that a
+// The strips that show no text (tool, zoom, notification, align and
+// utility strips) must be the kept sheet's pixel for pixel, so that a
 // change of their drawing or of their icons that did not bring the sheet
-// along fails here and names the file to copy; the font and status strips
-// draw texts in the machine's interface face and are shown, not compared.
+// along fails here and names the file to copy; the font, object and status
+// strips draw texts (the object strip's boxes their entries) in the
+// machine's interface face and are shown, not compared.
 // The desktop suite compares the screen with the same sheet.
 #include <gtest/gtest.h>
 #include <png.h>
@@ -116,7 +117,7 @@ TEST(StripSheetJourney, TheFrameWithEachStripIsTheKeptContactSheet) {
   ASSERT_TRUE(ReadPng(keptPath, &kept)) << "docs/content/strips.png is missing: copy it from " << made.string();
   ASSERT_EQ(kept.width, sheet.width);
   ASSERT_EQ(kept.height, sheet.height);
-  for (int id : {1001, 1002, 1003, 1004, 1005, 1006}) {
+  for (int id : {1002, 1003, 1004, 1005, 1006}) {
     const Rect& r = strips.at(id);
     int differ = 0;
     for (int y = r.top; y < r.bottom; ++y)
