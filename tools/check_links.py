@@ -14,7 +14,11 @@ functions, templates) are code every user compiles in and count for no
 owner.
 
 Prints each offending symbol and exits 1; exits 0 when there is none.
-Usage: check_links.py <source root> <sub>=<archive> ... [--nm NM]
+With --circles it prints instead the circles of the archives' actual
+link graph (an archive calls another when a symbol it leaves undefined is
+defined there), each with one symbol per step, and exits 1 when there is
+one: what the declared upward rows of kind function still close.
+Usage: check_links.py <source root> <sub>=<archive> ... [--nm NM] [--circles]
 """
 import os
 import re
@@ -116,9 +120,69 @@ def check(root, archives, nm='nm'):
     return bad
 
 
+def link_graph(archives, nm='nm'):
+    """{(caller, owner): sorted symbols} of the archives: every symbol an
+    archive leaves undefined that another defines (strongly)."""
+    tables = {sub: symbols(nm, path) for sub, path in archives.items()}
+    owners = {}
+    for sub, (defined, _) in tables.items():
+        for name in defined:
+            owners.setdefault(name, set()).add(sub)
+    edges = {}
+    for sub, (_, undefined) in tables.items():
+        for name in undefined:
+            for owner in owners.get(name, set()) - {sub}:
+                edges.setdefault((sub, owner), []).append(name)
+    return {k: sorted(v) for k, v in edges.items()}
+
+
+def circles(edges):
+    """The strongly connected groups of more than one archive in a graph
+    {(caller, owner): symbols}, each as a sorted list, and for each group
+    the steps (caller, owner, first symbol) that run inside it."""
+    succ = {}
+    for a, b in edges:
+        succ.setdefault(a, set()).add(b)
+        succ.setdefault(b, set())
+    index, low, stack, on, groups = {}, {}, [], set(), []
+
+    def visit(v):
+        index[v] = low[v] = len(index)
+        stack.append(v)
+        on.add(v)
+        for w in sorted(succ[v]):
+            if w not in index:
+                visit(w)
+                low[v] = min(low[v], low[w])
+            elif w in on:
+                low[v] = min(low[v], index[w])
+        if low[v] == index[v]:
+            group = []
+            while True:
+                w = stack.pop()
+                on.discard(w)
+                group.append(w)
+                if w == v:
+                    break
+            if len(group) > 1:
+                groups.append(sorted(group))
+
+    for v in sorted(succ):
+        if v not in index:
+            visit(v)
+    found = []
+    for group in sorted(groups):
+        steps = [(a, b, names[0]) for (a, b), names in sorted(edges.items()) if a in group and b in group]
+        found.append((group, steps))
+    return found
+
+
 def main():
     args = sys.argv[1:]
     nm = 'nm'
+    want_circles = '--circles' in args
+    if want_circles:
+        args.remove('--circles')
     if '--nm' in args:
         i = args.index('--nm')
         nm = args[i + 1]
@@ -131,6 +195,13 @@ def main():
     for a in args[1:]:
         sub, _, path = a.partition('=')
         archives[sub] = path
+    if want_circles:
+        found = circles(link_graph(archives, nm))
+        for group, steps in found:
+            print('circle: ' + ' '.join(f'kvl_{sub}' for sub in group))
+            for a, b, name in steps:
+                print(f'  kvl_{a} -> kvl_{b} ({name})')
+        return 1 if found else 0
     bad = check(root, archives, nm)
     for line in bad:
         print(line)

@@ -9,7 +9,7 @@
 
 #include "canvas/objects.h"
 #include "canvas/objservices.h"
-#include "canvas/objtable.h"
+#include "text/objtable.h"
 #include "canvas/picturecreate.h"
 #include "doc/document.h"
 #include "doc/inlineplace.h"

@@ -23,7 +23,7 @@
 #include "doc/textstore.h"
 #include "gxmemman/pool.h"
 #include "store/fmtcopy.h"
-#include "store/fmttables.h"
+#include "text/fmttables.h"
 #include "store/objclone.h"
 #include "store/pararecords.h"
 #include "edit/playlistshow.h"

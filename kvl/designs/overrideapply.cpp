@@ -11,7 +11,7 @@
 #include "doc/objtypes.h"
 #include "doc/textstore.h"
 #include "gxmemman/pool.h"
-#include "store/charstyles.h"
+#include "text/charstyles.h"
 #include "store/fmtfields.h"
 #include "text/charfmt.h"
 #include "text/textstore.h"

@@ -11,7 +11,7 @@
 #include "gxwin/gxwin.h"
 #include "store/docfile.h"
 #include "store/fmtfields.h"
-#include "store/fmttables.h"
+#include "text/fmttables.h"
 #include "store/objrecords.h"
 #include "doc/document.h"
 #include "doc/view.h"

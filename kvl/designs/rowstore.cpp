@@ -29,7 +29,7 @@
 #include "doc/messages.h"
 #include "store/docfile.h"
 #include "store/fmtrecords.h"
-#include "store/fmttables.h"
+#include "text/fmttables.h"
 #include "store/objrecords.h"
 #include "store/pararecords.h"
 #include "text/textstore.h"

@@ -24,7 +24,7 @@
 #include "gxwin/gxres.h"
 #include "gxwin/gxwin.h"
 #include "gxwin/rangecheck.h"
-#include "store/fmttables.h"
+#include "text/fmttables.h"
 #include "text/charfmt.h"
 #include "text/textedit.h"
 

@@ -23,9 +23,9 @@
 #include "gxwin/gxwin.h"
 #include "text/charfmt.h"
 #include "text/charsel.h"
-#include "store/charstyles.h"
+#include "text/charstyles.h"
 #include "store/fmtcopy.h"
-#include "store/fmttables.h"
+#include "text/fmttables.h"
 #include "text/fmtstrip.h"
 #include "text/layout.h"
 

@@ -19,7 +19,7 @@
 #include "doc/fmttables.h"
 #include "doc/services.h"
 #include "store/fmtcopy.h"
-#include "store/fmttables.h"
+#include "text/fmttables.h"
 #include "text/charsel.h"
 #include "doc/textstore.h"
 #include "doc/view.h"

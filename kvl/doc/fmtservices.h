@@ -20,7 +20,7 @@ struct TEXTSTORESTR;
 struct UNDOSTR;
 struct VIEWSTR;
 
-// Document store (store/celldefaults.cpp), for the format dialogs: the program-wide
+// Text engine (text/celldefaults.cpp), for the format dialogs: the program-wide
 // default cell border box with its shade, from which new tables start.
 // All zero until it is given values: an uninitialised default, for which
 // a new table takes the reset border.
@@ -36,7 +36,7 @@ SHADESTR* objDefaultShade();
 // without a selection edits it.
 BORDERLINESTR* objDefaultLine();
 
-// Document store (store/charstyles.cpp): a character change record
+// Text engine (text/charstyles.cpp): a character change record
 // applied to a copy of format `index` and interned (the new index, -1 on
 // failure); a character style found by name (-1 none); for the paragraph
 // style propagation, the fields of a format equal to a style's old format
@@ -47,7 +47,7 @@ int32_t dlgFindCharStyle(DOCUMENTSTR* document, const char16_t* name);
 void dlgCarryCharStyleChange(const CHARFMTSTR* oldFormat, const CHARFMTSTR* newFormat, CHARFMTSTR* format);
 void dlgApplyCharFormatMasked(const CHARFMTSTR* source, CHARFMTSTR* destination, uint32_t mask, int32_t percent);
 
-// Document store (store/charchanges.cpp): change lists, the format-change
+// Text engine (text/charchanges.cpp): change lists, the format-change
 // elements (1, code, value, 0, 1) that turn one character format into
 // another in a paragraph.
 // - dlgCharFormatToCodes: each field of a format (or change record) in a
@@ -78,7 +78,7 @@ int32_t dlgDiffCharFormats(DOCUMENTSTR* document, const PARAGRAPHSTR* paragraph,
 // step sealed: seams of the editing layer, doc/editservices.h.
 struct PARAGRAPHSTR;
 
-// Document store (store/fmttables.cpp), for the cell borders of tables: a
+// Text engine (text/fmttables.cpp), for the cell borders of tables: a
 // cell border record found or added (its index, -1 when memory runs out),
 // change records whose four sides or shade are all mixed (nothing
 // changes), and a change record's sides and shade applied to a record
@@ -88,14 +88,14 @@ void docSetSideLineSpecsMixed(BORDERLINESTR* lines);
 void docSetShadeSpecMixed(SHADESTR* shade);
 void docApplySideLineSpecs(const BORDERLINESTR* summary, BORDERLINESTR* lines);
 // A shade folded into a summary of shades: the bytes that differ become
-// mixed (store/fmttables.cpp).
+// mixed (text/fmttables.cpp).
 void docMergeShadeSpec(const SHADESTR* shade, SHADESTR* summary);
 void docApplyShadeSpec(const SHADESTR* summary, SHADESTR* shade);
 
 // docDeleteCells (the cells of the view's cell range deleted): a seam of
 // the editing layer, doc/editservices.h.
 
-// Document store (store/fmttables.cpp): a bullet entry changed by a bullet
+// Text engine (text/fmttables.cpp): a bullet entry changed by a bullet
 // change record (fields holding 0x8000, and kind 0, stay) and interned; the
 // new index, -1 on failure.
 int32_t docChangeBullet(DOCUMENTSTR* document, int32_t index, const BULLETSTR* change);
@@ -122,7 +122,7 @@ struct DLGBULLETSTR {
 };
 DLGBULLETSTR* dlgRememberedBullet();
 
-// Document store (store/tablists.cpp): tab lists handed between the tab
+// Text engine (text/tablists.cpp): tab lists handed between the tab
 // editors and the text engine, each a single allocation (the header, then
 // its stops; freed with dlgFreeTabList). A copy (null gives an empty list
 // whose default distance is mixed; null when memory runs out); the first

@@ -1,7 +1,7 @@
 // The column page of the text-frame properties dialog: what the page keeps
 // between filling its items and reading them back, and the section-format
 // operations of the canvas the text engine's frame dialog calls for it
-// (canvas/sectionfmt.cpp defines them).
+// (text/sectionfmt.cpp defines them).
 #pragma once
 
 #include <cstdint>
@@ -11,7 +11,7 @@
 
 struct DOCUMENTSTR;
 
-// Section formats (see canvas/sectionfmt.h): a copy stored in the first
+// Section formats (see text/sectionfmt.h): a copy stored in the first
 // free entry or appended (index, or -1), an entry freed for reuse (entry 0
 // never), the entry every document starts with.
 int32_t rulerAddSectionFmt(DOCUMENTSTR* document, const SECTIONFMTSTR* format);

@@ -50,7 +50,8 @@ struct CUSTOMSTOCKSTR;
 struct SHEETLAYOUTSTR;
 struct LABELPARTSTR;
 
-// Document store (store/pararecords.cpp).
+// Model records (doc/paragraphs.cpp; a paragraph is freed by the text
+// engine, text/paragraphs.cpp).
 // A new paragraph of n units (a zeroed text buffer of n + 1 units) with
 // room for m line records, from the document pool; change marks 0xB800.
 // Null, with nothing left over, on failure.
@@ -58,9 +59,11 @@ PARAGRAPHSTR* docNewParagraph(DOCUMENTSTR* document, uint32_t units, uint32_t ru
 // Frees a paragraph with what it owns; frees a chain from first to its end.
 void docFreeParagraph(DOCUMENTSTR* document, PARAGRAPHSTR* paragraph, int32_t flag);
 void docFreeParagraphChain(DOCUMENTSTR* document, PARAGRAPHSTR* first);
-// Sets a paragraph's text length (store/pararecords.h has the buffer
+// Sets a paragraph's text length (doc/paragraphs.cpp has the buffer
 // rules); the text may move. 0 on failure, the paragraph unchanged.
 int32_t docSetParaLength(PARAGRAPHSTR* paragraph, uint32_t length);
+// Units the paragraph's text buffer holds (terminator included).
+uint32_t docParaCapacity(const PARAGRAPHSTR* paragraph);
 
 // The playlist display switch and the undo steps of the editing primitives
 // (plShowPlaylistFields, docBeginTextUndo, docUndoNoteCaret,
@@ -68,14 +71,14 @@ int32_t docSetParaLength(PARAGRAPHSTR* paragraph, uint32_t length);
 // of the editing layer, doc/editservices.h.
 struct PLEDITSTR;
 
-// Document store (store/fmttables.cpp), for the editing primitives (text):
+// Text engine (text/fmttables.cpp), for the editing primitives (text):
 // a paragraph format interned (its index, -1 on failure).
 struct UNDOSTR;
 struct PARAFMTSTR;
 struct CHARFMTSTR;
 int32_t docInternParaFormat(DOCUMENTSTR* document, const PARAFMTSTR* record, int32_t hint);
 
-// Canvas (canvas/sectionfmt.cpp), for joining paragraphs (text): the
+// Text engine (text/sectionfmt.cpp), for joining paragraphs (text): the
 // section format a paragraph started is released.
 void rulerReleaseSectionFmt(DOCUMENTSTR* document, int32_t index);
 
@@ -140,7 +143,7 @@ GXHLIST* docListEmbeddedStocks(LAYOUTSETSTR* layoutSet);
 // Canvas (canvas/objinline.cpp).
 // The object an inline object element (six units) names, or null.
 OBJECTSTR* objInlineObject(const DOCUMENTSTR* document, const GXCHAR* element);
-// Canvas (canvas/objtable.cpp): the handle an object element stores for an
+// Text engine (text/objtable.cpp): the handle an object element stores for an
 // object (registered when new; 0 when memory is exhausted), and a handle
 // given up when its object is freed.
 uint32_t txtRegisterObject(DOCUMENTSTR* document, OBJECTSTR* object);

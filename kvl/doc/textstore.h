@@ -252,3 +252,9 @@ struct TXTFIELDCONTEXT {
   TXTNUMBERINGSTR* numbering;  // the pass's numbering state
   uint16_t* paraFlags;         // flags collected for the paragraph (PF_OBJECTS, PF_NUMBER_FIELD)
 };
+
+// The document pool of a document, and its layout pool: the second pool
+// when there is one, else the document pool (doc/paragraphs.cpp).
+struct GXPOOL;
+GXPOOL* txtDocPool(const DOCUMENTSTR* document);
+GXPOOL* txtLayoutPool(const DOCUMENTSTR* document);

@@ -7,7 +7,7 @@
 
 #include "canvas/objects.h"
 #include "canvas/objservices.h"
-#include "canvas/objtable.h"
+#include "text/objtable.h"
 #include "doc/document.h"
 #include "doc/objects.h"
 #include "doc/objtypes.h"

@@ -12,7 +12,7 @@
 #include "canvas/objects.h"
 #include "canvas/objinline.h"
 #include "canvas/objselect.h"
-#include "canvas/objtable.h"
+#include "text/objtable.h"
 #include "canvas/objtypes.h"
 #include "canvas/picturecreate.h"
 #include "doc/document.h"

@@ -19,7 +19,7 @@
 #include "store/container.h"
 #include "store/datarecords.h"
 #include "store/fmtrecords.h"
-#include "store/fmttables.h"
+#include "text/fmttables.h"
 #include "store/objrecords.h"
 #include "store/ownedptr.h"
 #include "store/pararecords.h"

@@ -13,7 +13,7 @@
 #include "store/embedrecords.h"
 #include "store/fmtrecords.h"
 #include "store/pararecords.h"
-#include "canvas/objtable.h"
+#include "text/objtable.h"
 #include "text/layout.h"
 #include "text/textstore.h"
 #include "doc/document.h"

@@ -9,8 +9,8 @@
 #include "doc/pages.h"
 #include "gxmemman/pool.h"
 #include "gxwin/colortab.h"
-#include "store/charstyles.h"
-#include "store/tablists.h"
+#include "text/charstyles.h"
+#include "text/tablists.h"
 #include "text/charfmt.h"
 #include "text/colorremap.h"
 

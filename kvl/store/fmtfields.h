@@ -14,10 +14,10 @@
 
 #include "gxmemman/stream.h"
 #include "doc/pages.h"
-#include "canvas/sectionfmt.h"
+#include "text/sectionfmt.h"
 #include "gxwin/colortab.h"
 #include "store/fmtrecords.h"
-#include "store/fmttables.h"
+#include "text/fmttables.h"
 
 // A record type, const when the cursor is a writer.
 template <typename C, typename T>

@@ -7,7 +7,7 @@
 
 #include "canvas/objects.h"
 #include "doc/pages.h"
-#include "canvas/sectionfmt.h"
+#include "text/sectionfmt.h"
 #include "gxmemman/strings.h"
 #include "gxwin/colortab.h"
 #include "gxwin/gxwin.h"

@@ -19,7 +19,7 @@
 #include "gxmemman/stream.h"
 #include "doc/document.h"
 #include "doc/fmttables.h"
-#include "store/fmttables.h"
+#include "text/fmttables.h"
 #include "text/charfmt.h"
 #include "text/colorremap.h"
 

@@ -20,7 +20,7 @@
 #include "gxwin/ole.h"
 #include "gxwin/picture.h"
 #include "store/fmtcopy.h"
-#include "store/fmttables.h"
+#include "text/fmttables.h"
 #include "store/pararecords.h"
 #include "text/colorremap.h"
 #include "text/framestore.h"

@@ -14,7 +14,7 @@
 #include "gxwin/gxwin.h"
 #include "kvos/codepage.h"
 #include "store/fmtrecords.h"
-#include "store/fmttables.h"
+#include "text/fmttables.h"
 #include "store/frameattrs.h"
 #include "store/docui.h"
 #include "store/objfields.h"

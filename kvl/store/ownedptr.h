@@ -7,18 +7,12 @@
 #include <memory>
 
 #include "canvas/objects.h"
+#include "doc/poolptr.h"
 #include "doc/services.h"
 #include "gxmemman/pool.h"
 #include "text/tablegrid.h"
 
-// A block of a pool (vpAlloc, vmAlloc).
-struct DocPoolFree {
-  void operator()(void* block) const {
-    if (block) vmFree(block);
-  }
-};
-template <typename T>
-using DocPoolPtr = std::unique_ptr<T, DocPoolFree>;
+// A block of a pool (vpAlloc, vmAlloc): DocPoolPtr, doc/poolptr.h.
 
 // A paragraph chain being read, freed whole.
 struct DocChainFree {

@@ -13,10 +13,10 @@
 #include "gxwin/gxwin.h"
 #include "kvos/codepage.h"
 #include "canvas/objects.h"
-#include "canvas/sectionfmt.h"
+#include "text/sectionfmt.h"
 #include "data/counters.h"
 #include "store/fmtrecords.h"
-#include "store/fmttables.h"
+#include "text/fmttables.h"
 #include "store/docfile.h"
 #include "store/docui.h"
 #include "store/fmtcopy.h"
@@ -26,7 +26,7 @@
 #include "store/pageobjects.h"
 #include "text/charfmt.h"
 #include "text/textstore.h"
-#include "canvas/objtable.h"
+#include "text/objtable.h"
 #include "doc/document.h"
 #include "doc/idleupdate.h"
 
@@ -198,84 +198,6 @@ bool docLayoutOldEntry(int32_t major, int32_t minor) { return major < 2 || (majo
 
 // ---------------------------------------------------------------------------
 // Paragraphs in memory
-
-PARAGRAPHSTR* docNewParagraph(DOCUMENTSTR* document, uint32_t units, uint32_t runs) {
-  if (units > 0xFFFF || runs > 0xFFFF) return nullptr;
-  GXPOOL* pool = txtDocPool(document);
-  DocPoolPtr<PARAGRAPHSTR> p(static_cast<PARAGRAPHSTR*>(vpAlloc(pool, sizeof(PARAGRAPHSTR))));
-  DocPoolPtr<GXCHAR> text(static_cast<GXCHAR*>(vpAlloc(pool, (units + 1) * sizeof(GXCHAR))));
-  DocPoolPtr<TEXTRUNSTR> runArray(
-      runs ? static_cast<TEXTRUNSTR*>(vpAlloc(pool, runs * static_cast<uint32_t>(sizeof(TEXTRUNSTR)))) : nullptr);
-  if (!p || !text || (runs && !runArray)) return nullptr;
-  *p = PARAGRAPHSTR{};
-  std::memset(text.get(), 0, (units + 1) * sizeof(GXCHAR));
-  p->text = text.release();
-  p->runs = runArray.release();
-  p->length = static_cast<uint16_t>(units);
-  p->flags = PF_NEW_MARKS;
-  return p.release();
-}
-
-uint32_t docParaCapacity(const PARAGRAPHSTR* p) {
-  return p && p->text ? vmSize(p->text) / static_cast<uint32_t>(sizeof(GXCHAR)) : 0;
-}
-
-int32_t docSetParaLength(PARAGRAPHSTR* p, uint32_t length) {
-  if (!p || length > 0xFFFF) return 0;
-  const uint32_t capacity = docParaCapacity(p);
-  if (length + 1 > capacity) {
-    // Growing past the buffer: length x 2 + 34 bytes (16 spare units).
-    const uint32_t bytes = length * 2 + 34;
-    auto* grown = static_cast<GXCHAR*>(p->text ? vpRealloc(p->text, bytes) : vmAlloc(bytes, 0));
-    if (!grown) return 0;
-    const uint32_t have = vmSize(grown) / 2;
-    for (uint32_t i = p->length; i < have; ++i) grown[i] = 0;
-    p->text = grown;
-  } else if (length > p->length) {
-    for (uint32_t i = length + 1; i < capacity; ++i) p->text[i] = 0;
-    p->text[length] = 0;
-  } else if (capacity > length + 1) {
-    // A failing shrink keeps the old buffer.
-    auto* shrunk = static_cast<GXCHAR*>(vpRealloc(p->text, (length + 1) * 2));
-    if (shrunk) p->text = shrunk;
-    p->text[length] = 0;
-  } else {
-    p->text[length] = 0;
-  }
-  p->flags |= PF_NEW_MARKS;
-  p->length = static_cast<uint16_t>(length);
-  return 1;
-}
-
-void docFreeParagraph(DOCUMENTSTR* document, PARAGRAPHSTR* p, int32_t) {
-  if (!p) return;
-  if (p->flags & (PF_SECTION | PF_PAGE_FORMAT)) rulerReleaseSectionFmt(document, p->sectionFormat);
-  if (p->runs) vmFree(p->runs);
-  if (p->text) {
-    if (p->flags & PF_TABLE) {
-      txtFreeParagraphTable(document, p);
-    } else if (p->flags & 0x0202) {
-      for (uint32_t i = 0; i < p->length; i += txtElementLength(p->text, i, p->length)) {
-        if (p->text[i] != TC_OBJECT) continue;
-        const uint32_t h = txtElementHandle(p->text + i);
-        if (OBJECTSTR* o = txtResolveObject(document, h)) {
-          objFree(document, o);
-          txtForgetObject(document, h);
-        }
-      }
-    }
-    vmFree(p->text);
-  }
-  vmFree(p);
-}
-
-void docFreeParagraphChain(DOCUMENTSTR* document, PARAGRAPHSTR* first) {
-  while (first) {
-    PARAGRAPHSTR* next = first->next;
-    docFreeParagraph(document, first, 0);
-    first = next;
-  }
-}
 
 int32_t docNextParagraph(const PARAGRAPHSTR* p, PARAGRAPHSTR** out) {
   *out = p ? p->next : nullptr;

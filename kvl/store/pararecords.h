@@ -21,14 +21,10 @@ struct DOCUMENTSTR;
 // ---------------------------------------------------------------------------
 // Paragraphs in memory
 
-// docNewParagraph, docFreeParagraph and docFreeParagraphChain are declared
-// with the model's services (doc/services.h).
+// docNewParagraph, docFreeParagraph, docFreeParagraphChain,
+// docSetParaLength and docParaCapacity are declared with the model's
+// services (doc/services.h).
 
-// Sets the text length (see the buffer rules in the source). 0 on failure,
-// the paragraph unchanged.
-int32_t docSetParaLength(PARAGRAPHSTR* paragraph, uint32_t length);
-// Units the paragraph's text buffer holds (terminator included).
-uint32_t docParaCapacity(const PARAGRAPHSTR* paragraph);
 int32_t docNextParagraph(const PARAGRAPHSTR* paragraph, PARAGRAPHSTR** out);
 int32_t docPrevParagraph(const PARAGRAPHSTR* paragraph, PARAGRAPHSTR** out);
 PARAGRAPHSTR* docLastParagraph(PARAGRAPHSTR* paragraph);

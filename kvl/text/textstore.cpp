@@ -60,13 +60,6 @@ void txtRunFromWords(const uint16_t w[TEXTRUN_WORDS], TEXTRUNSTR* r) {
   r->advance = static_cast<int16_t>(w[13]);
 }
 
-GXPOOL* txtDocPool(const DOCUMENTSTR* document) { return document ? document->pools[0] : nullptr; }
-
-GXPOOL* txtLayoutPool(const DOCUMENTSTR* document) {
-  if (!document) return nullptr;
-  return document->pools[1] ? document->pools[1] : document->pools[0];
-}
-
 int32_t txtCreateLayoutTable(TEXTSTORESTR* store) {
   auto* table = static_cast<LAYOUTENTRYSTR*>(vpAlloc(txtLayoutPool(store->document), sizeof(LAYOUTENTRYSTR)));
   if (!table) return 0;

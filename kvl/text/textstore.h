@@ -22,11 +22,7 @@ void txtRunFromWords(const uint16_t words[TEXTRUN_WORDS], TEXTRUNSTR* run);
 // together with it (objResizeLayoutTable). 0 when memory is exhausted.
 int32_t txtCreateLayoutTable(TEXTSTORESTR* store);
 
-// Layout pool of a document: the second pool when there is one, else the
-// document pool.
-struct GXPOOL;
-GXPOOL* txtDocPool(const DOCUMENTSTR* document);
-GXPOOL* txtLayoutPool(const DOCUMENTSTR* document);
+// txtDocPool and txtLayoutPool: doc/textstore.h.
 
 // Takes a store out of the document's reformat queue (text/areas.cpp).
 void txtDequeueStore(TEXTSTORESTR* store);

@@ -1,17 +1,17 @@
 // The values of a new document: winNewDocument and winInitDocument.
 #include <cstring>
 
-#include "canvas/sectionfmt.h"
+#include "text/sectionfmt.h"
 #include "data/merge.h"
 #include "store/fmtrecords.h"
-#include "store/charstyles.h"
-#include "store/tablists.h"
+#include "text/charstyles.h"
+#include "text/tablists.h"
 #include "gxmemman/pool.h"
 #include "gxmemman/strings.h"
 #include "gxwin/gxwin.h"
 #include "printing/measuring.h"
 #include "canvas/oleobjects.h"
-#include "store/fmttables.h"
+#include "text/fmttables.h"
 #include "store/frameattrs.h"
 #include "text/charfmt.h"
 #include "text/textstore.h"

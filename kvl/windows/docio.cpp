@@ -62,7 +62,7 @@
 #include "store/docfile.h"
 #include "store/docui.h"
 #include "store/docread.h"
-#include "store/fmttables.h"
+#include "text/fmttables.h"
 #include "store/objrecords.h"
 #include "store/pldb.h"
 #include "edit/undo.h"

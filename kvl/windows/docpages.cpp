@@ -7,7 +7,7 @@
 #include "gxmemman/pool.h"
 #include "gxwin/gdi.h"
 #include "gxwin/gxwin.h"
-#include "store/fmttables.h"
+#include "text/fmttables.h"
 #include "windows/docpending.h"
 #include "windows/docservices.h"
 #include "windows/docrec.h"

@@ -20,7 +20,7 @@
 #include "edit/objclipboard.h"
 #include "text/charfmt.h"
 #include "text/textenter.h"
-#include "canvas/objtable.h"
+#include "text/objtable.h"
 #include "canvas/piccache.h"
 #include "doc/objtypes.h"
 #include "doc/services.h"

@@ -15,7 +15,7 @@
 #include "layout/doclayout.h"
 #include "stocks/board.h"
 #include "stocks/layoutgeom.h"
-#include "store/fmttables.h"
+#include "text/fmttables.h"
 #include "windows/docrec.h"
 #include "windows/docwin.h"
 #include "stocks/catalog.h"

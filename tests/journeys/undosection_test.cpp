@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "canvas/sectionfmt.h"
+#include "text/sectionfmt.h"
 #include "doc/fmttables.h"
 #include "doc/objects.h"
 #include "doc/objtypes.h"

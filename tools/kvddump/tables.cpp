@@ -6,7 +6,7 @@
 
 #include "canvas/objects.h"
 #include "doc/pages.h"
-#include "canvas/sectionfmt.h"
+#include "text/sectionfmt.h"
 #include "gxmemman/fvb.h"
 #include "gxmemman/pool.h"
 #include "gxmemman/stream.h"
@@ -15,7 +15,7 @@
 #include "store/container.h"
 #include "store/docread.h"
 #include "store/fmtrecords.h"
-#include "store/fmttables.h"
+#include "text/fmttables.h"
 #include "store/frameattrs.h"
 #include "store/pararecords.h"
 #include "text/textstore.h"

@@ -17,7 +17,7 @@
 #include "canvas/objscript.h"
 #include "canvas/objservices.h"
 #include "canvas/picturecreate.h"
-#include "canvas/objtable.h"
+#include "text/objtable.h"
 #include "canvas/objtypes.h"
 #include "doc/objtypes.h"
 #include "doc/services.h"

@@ -15,7 +15,7 @@
 
 #include "canvas/objhit.h"
 #include "canvas/objects.h"
-#include "canvas/objtable.h"
+#include "text/objtable.h"
 #include "canvas/objtypes.h"
 #include "canvas/paint.h"
 #include "doc/masterpages.h"

@@ -13,7 +13,7 @@
 #include "designs/designs.h"
 #include "doc/designfile.h"
 #include "gxwin/colortab.h"
-#include "store/fmttables.h"
+#include "text/fmttables.h"
 #include "gxmemman/pool.h"
 #include "gxmemman/strings.h"
 #include "kvos/utf.h"

@@ -15,7 +15,7 @@
 #include "gxmemman/stream.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxwin.h"
-#include "store/charstyles.h"
+#include "text/charstyles.h"
 #include "store/pararecords.h"
 #include "text/charfmt.h"
 

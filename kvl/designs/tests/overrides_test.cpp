@@ -14,7 +14,7 @@
 #include "gxwin/colortab.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxwin.h"
-#include "store/fmttables.h"
+#include "text/fmttables.h"
 
 extern const GXRESTABLE gxres_kvl;
 

@@ -24,7 +24,7 @@
 #include "store/container.h"
 #include "store/docfile.h"
 #include "store/fmtrecords.h"
-#include "store/fmttables.h"
+#include "text/fmttables.h"
 #include "store/pararecords.h"
 #include "text/textstore.h"
 #include "windows/layoutsetup.h"

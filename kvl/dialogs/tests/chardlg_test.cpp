@@ -22,7 +22,7 @@
 #include "gxwin/gxwin.h"
 #include "text/charfmt.h"
 #include "text/charsel.h"
-#include "store/charstyles.h"
+#include "text/charstyles.h"
 #include "text/tests/edittest.h"
 
 extern const GXRESTABLE gxres_kvl;

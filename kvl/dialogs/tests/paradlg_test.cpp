@@ -16,7 +16,7 @@
 #include "doc/document.h"
 #include "doc/fmtservices.h"
 #include "doc/fmttables.h"
-#include "store/fmttables.h"
+#include "text/fmttables.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxtest.h"
 #include "gxwin/gxwin.h"

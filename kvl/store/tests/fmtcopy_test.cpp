@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "doc/pages.h"
-#include "store/charstyles.h"
+#include "text/charstyles.h"
 #include "store/fmtcopy.h"
 #include "store/tests/fmttest.h"
 #include "text/charfmt.h"

@@ -8,7 +8,7 @@
 #include "canvas/objects.h"
 #include "canvas/objtypes.h"
 #include "doc/pages.h"
-#include "canvas/sectionfmt.h"
+#include "text/sectionfmt.h"
 #include "gxwin/ole.h"
 #include "store/tests/fmttest.h"
 #include "gxwin/gxres.h"

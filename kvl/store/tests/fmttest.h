@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "canvas/sectionfmt.h"
+#include "text/sectionfmt.h"
 #include "gxmemman/pool.h"
 #include "gxmemman/stream.h"
 #include "gxwin/colortab.h"
 #include "gxwin/gxtest.h"
 #include "store/fmtrecords.h"
-#include "store/fmttables.h"
+#include "text/fmttables.h"
 #include "store/tests/sampledoc.h"
 #include "doc/document.h"
 

@@ -18,7 +18,7 @@
 #include "gxwin/gxtest.h"
 #include "gxwin/picture.h"
 #include "store/fmtrecords.h"
-#include "store/fmttables.h"
+#include "text/fmttables.h"
 #include "store/objrecords.h"
 #include "store/tests/storetest.h"
 #include "text/framestore.h"

@@ -18,7 +18,7 @@
 #include "gxwin/gxtest.h"
 #include "kvos/utf.h"
 #include "kvtest.h"
-#include "store/fmttables.h"
+#include "text/fmttables.h"
 #include "store/frameattrs.h"
 #include "store/objrecords.h"
 #include "store/tests/storetest.h"

@@ -10,14 +10,14 @@
 #include <vector>
 
 #include "doc/pages.h"
-#include "canvas/sectionfmt.h"
+#include "text/sectionfmt.h"
 #include "gxmemman/fvb.h"
 #include "gxmemman/pool.h"
 #include "gxwin/colortab.h"
 #include "store/body.h"
 #include "store/container.h"
 #include "store/fmtrecords.h"
-#include "store/fmttables.h"
+#include "text/fmttables.h"
 #include "store/frameattrs.h"
 #include "store/pararecords.h"
 #include "text/charfmt.h"

@@ -6,7 +6,7 @@
 #include "gxwin/colortab.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxwin.h"
-#include "store/fmttables.h"
+#include "text/fmttables.h"
 #include "store/pararecords.h"
 #include "store/tests/fmttest.h"
 #include "text/charfmt.h"

@@ -7,7 +7,7 @@
 #include <iterator>
 #include <string>
 
-#include "store/fmttables.h"
+#include "text/fmttables.h"
 #include "store/pararecords.h"
 #include "store/tests/fmttest.h"
 #include "text/charfmt.h"

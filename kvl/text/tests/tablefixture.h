@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "canvas/objtable.h"
+#include "text/objtable.h"
 #include "canvas/objtypes.h"
 #include "doc/services.h"
 #include "edittest.h"

@@ -11,7 +11,7 @@
 #include "kvtest.h"
 #include "printing/measuring.h"
 #include "text/charfmt.h"
-#include "canvas/objtable.h"
+#include "text/objtable.h"
 #include "doc/document.h"
 
 namespace texttest {

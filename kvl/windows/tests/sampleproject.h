@@ -42,7 +42,7 @@
 #include "stocks/stocks.h"
 #include "store/fmtrecords.h"
 #include "store/designfiles.h"
-#include "store/fmttables.h"
+#include "text/fmttables.h"
 #include "store/pararecords.h"
 #include "text/charfmt.h"
 #include "text/tablegrid.h"

@@ -1,7 +1,7 @@
 // The per-document object table behind object elements.
-#include "canvas/objtable.h"
+#include "text/objtable.h"
 
-#include "canvas/objects.h"
+#include "doc/services.h"
 #include "gxmemman/pool.h"
 #include "text/textstore.h"
 #include "doc/document.h"

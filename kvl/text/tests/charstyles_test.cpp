@@ -1,8 +1,8 @@
 // Character styles and tab lists of the document tables.
 #include <gtest/gtest.h>
 
-#include "store/charstyles.h"
-#include "store/tablists.h"
+#include "text/charstyles.h"
+#include "text/tablists.h"
 #include "store/tests/fmttest.h"
 
 using namespace fmttest;

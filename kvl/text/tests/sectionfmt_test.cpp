@@ -2,7 +2,7 @@
 // reusing slots.
 #include <gtest/gtest.h>
 
-#include "canvas/sectionfmt.h"
+#include "text/sectionfmt.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxwin.h"
 #include "store/tests/fmttest.h"

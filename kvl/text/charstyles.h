@@ -5,7 +5,8 @@
 
 #include <cstdint>
 
-#include "store/fmtrecords.h"
+#include "doc/document.h"
+#include "doc/fmttables.h"
 
 // Difference-mask bits.
 enum : uint32_t {

@@ -1,11 +1,12 @@
 // Character styles: find, store, redefine with propagation.
-#include "store/charstyles.h"
+#include "text/charstyles.h"
 
 #include <algorithm>
 #include <iterator>
 
 #include "gxmemman/arith.h"
-#include "store/fmttablesint.h"
+#include "text/charfmt.h"
+#include "text/fmttablesint.h"
 
 namespace {
 

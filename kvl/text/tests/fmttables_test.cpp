@@ -2,7 +2,7 @@
 // paragraph styles, summaries and changes, style keys.
 #include <gtest/gtest.h>
 
-#include "store/charstyles.h"
+#include "text/charstyles.h"
 #include "gxwin/gxwin.h"
 #include "store/tests/fmttest.h"
 #include "text/textstore.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "doc/fmtservices.h"
-#include "store/fmttables.h"
+#include "text/fmttables.h"
 
 // Same count, same default distance and the same stop bytes.
 int32_t dlgEqualTabLists(const TABLISTSTR* a, const TABLISTSTR* b);

@@ -1,5 +1,5 @@
 // Section formats: table operations and the default entry.
-#include "canvas/sectionfmt.h"
+#include "text/sectionfmt.h"
 
 #include "doc/doctable.h"
 #include "doc/services.h"

@@ -6,20 +6,19 @@
 // written with the marks that remain. A document read back offers those
 // slots again to find-or-add. docClearUsedMarks takes the marks away after
 // a save.
-#include "store/fmttables.h"
+#include "text/fmttables.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "canvas/sectionfmt.h"
+#include "text/sectionfmt.h"
 #include "doc/textstore.h"
-#include "store/charstyles.h"
+#include "text/charstyles.h"
 #include "gxmemman/pool.h"
 #include "gxwin/colortab.h"
 #include "gxwin/gxwin.h"
-#include "store/fmtrecords.h"
-#include "canvas/objstyle.h"
-#include "store/fmttablesint.h"
+#include "text/objstyle.h"
+#include "text/fmttablesint.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "store/tablists.h"
+#include "text/tablists.h"
 #include "store/tests/fmttest.h"
 
 using namespace fmttest;

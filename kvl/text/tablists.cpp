@@ -1,13 +1,13 @@
 // Tab lists: single-block copies, stops added and removed, comparison,
 // merging an edit into a paragraph's list and find-or-add.
-#include "store/tablists.h"
+#include "text/tablists.h"
 
 #include <cstdlib>
 #include <cstring>
 
 #include "doc/fmtservices.h"
 
-#include "store/fmttablesint.h"
+#include "text/fmttablesint.h"
 
 int32_t dlgEqualTabLists(const TABLISTSTR* a, const TABLISTSTR* b) {
   if (!a || !b || a->count != b->count || a->defaultDistance != b->defaultDistance) return 0;

@@ -1,6 +1,6 @@
 // Paragraph formats that use a redefined paragraph style follow it: the
 // text engine's propagation to the formats and the styles based on it.
-#include "canvas/objstyle.h"
+#include "text/objstyle.h"
 
 #include "text/stylepropagate.h"
 
