@@ -3,6 +3,7 @@
 on standard output with exit 0, --version prints the program's name and
 version, an unknown option is refused with the usage on standard error and
 exit 2, and no option is ever taken for a file name (nothing is written)."""
+import atexit
 import os
 import shutil
 import subprocess
@@ -77,9 +78,18 @@ OPERANDS = [
 ]
 
 
+# The programs run with a home and settings of their own, made empty for
+# the run: what a user's settings hold (a start-up item, remembered
+# folders) must not change what a program says.
+HOME = tempfile.mkdtemp(prefix="kvcli.")
+atexit.register(shutil.rmtree, HOME, True)
+ENVIRONMENT = dict(os.environ, HOME=HOME, XDG_CONFIG_HOME=os.path.join(HOME, "config"),
+                   XDG_DATA_HOME=os.path.join(HOME, "data"), XDG_CACHE_HOME=os.path.join(HOME, "cache"))
+
+
 def run(name, args, cwd):
     return subprocess.run([os.path.join(BIN, name)] + args, cwd=cwd, capture_output=True, text=True,
-                          timeout=60, stdin=subprocess.DEVNULL)
+                          timeout=60, stdin=subprocess.DEVNULL, env=ENVIRONMENT)
 
 
 # Programs that take every word as an operand (the updater: its mode

@@ -351,7 +351,10 @@ TEST_F(PrintManagerTray, ShowsItsIconAndTheJobsBalloons) {
   // submitted minimised leaves the window hidden), finished; each replaces
   // the one before. The first job's start was told before the desktop came.
   size_t told = 0;
-  const auto next = [&] { return WaitFor([&] { return desktop.Notes().size() == ++told; }); };
+  const auto next = [&] {
+    ++told;
+    return WaitFor([&] { return desktop.Notes().size() == told; });
+  };
   IKVPrintSvrJob* early = nullptr;
   ASSERT_EQ(svr->GetNextJob(kvos::ToUtf16(kServer), u"Lab", &early), PM_S_OK);
   EXPECT_EQ(early->Completed(PM_S_OK), PM_S_OK);
