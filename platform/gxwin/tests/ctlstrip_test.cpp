@@ -702,7 +702,7 @@ TEST_F(CtlStrip, AButtonShowsThePictureOfItsCommandInEachState) {
   EXPECT_EQ(greyed & 0xFF, (greyed >> 8) & 0xFF);
   EXPECT_EQ(greyed & 0xFF, (greyed >> 16) & 0xFF);
   EXPECT_EQ(at(81, 19), face) << "not moved";
-  // Part 12 has no picture: its face stays plain.
+  // The strip part with id 12 has no picture: its face stays plain.
   EXPECT_EQ(at(97, 11), face);
   gxDeleteDC(dc);
   gxSetAppRes(before);
