@@ -877,6 +877,8 @@ inline int32_t mfReadStockLayouts(const GXCHAR* path, MFDESIGNSTR* design) {
 // asks, a document made the start-up document of the next start (see
 // appcfg.h), and the start-up record written to the settings.
 void appShowControlStrips(int32_t show, int32_t leaveStripsAlone);
+// The frame's short menu (900), its menu while no document is active.
+void appShowShortMenu();
 struct LAYOUTORIGINSTR;
 void appUseAsStartupDocument(const char16_t* path, int32_t saveFileType, const LAYOUTORIGINSTR* origin);
 struct STARTUPFILESTR;

@@ -5,6 +5,7 @@
 #include "appentry.h"
 #include "appframe.h"
 #include "gxmemman/strings.h"
+#include "gxwin/frameui.h"
 #include "gxwin/gdi.h"
 #include "bcdmm/bcdmm.h"
 #include "kvos/trace.h"
@@ -21,7 +22,9 @@ namespace {
 GXMENUOBJ* g_mainMenu = nullptr;
 GXMENUOBJ* g_windowMenu = nullptr;  // part of the main menu
 GXMENUOBJ* g_databaseMenu = nullptr;
-constexpr uint32_t kMainMenu = 2000, kDatabaseMenu = 1003;
+GXMENUOBJ* g_shortMenu = nullptr;        // the menu without documents
+GXMENUOBJ* g_shortWindowMenu = nullptr;  // part of the short menu
+constexpr uint32_t kMainMenu = 2000, kDatabaseMenu = 1003, kShortMenu = 900;
 constexpr uint32_t kCloseAll = 365;
 constexpr int32_t kWindowMenuPosition = 8;
 HFONT g_smallFont = nullptr;
@@ -80,6 +83,13 @@ int32_t appRegisterClasses(HINSTANCE instance, HINSTANCE previous, int32_t /*sho
     winSetLabelMenus(g_mainMenu, g_windowMenu);
   }
   if (!g_databaseMenu) g_databaseMenu = gxLoadMenu(instance, kDatabaseMenu);
+  // The short menu, the frame's while no document is active.
+  if (!g_shortMenu) {
+    g_shortMenu = gxLoadMenu(instance, kShortMenu);
+    appPrepareMenu(nullptr, g_shortMenu);
+    g_shortWindowMenu = appFindWindowMenu(g_shortMenu);
+  }
+  appShowShortMenu();
   // 3. The media manager; without it the media features stay off.
   if (!g_mediaManager) {
     g_mediaManager = bcdmmInit() != 0;
@@ -118,6 +128,8 @@ HFONT appSmallFont() { return g_smallFont; }
 
 GXMENUOBJ* appMainMenu() { return g_mainMenu; }
 GXMENUOBJ* appWindowMenu() { return g_windowMenu; }
+GXMENUOBJ* appShortMenu() { return g_shortMenu; }
+void appShowShortMenu() { mnSetMenu(g_shortMenu, g_shortWindowMenu, 0); }
 GXMENUOBJ* appDatabaseMenu() { return g_databaseMenu; }
 
 HCURSOR appTextCursor() { return g_textCursor; }
@@ -140,7 +152,11 @@ void appFreeFrameResources() {
 
 void appFreeMenus() {
   winSetLabelMenus(nullptr, nullptr);
+  // The frame lets go of the menu it shows when it is one of these.
+  if (GXMENUOBJ* shown = mnGetMenu(nullptr); shown && (shown == g_mainMenu || shown == g_shortMenu))
+    mnSetMenu(nullptr, nullptr, 0);
   DestroyMenu(g_mainMenu);
   DestroyMenu(g_databaseMenu);
-  g_mainMenu = g_windowMenu = g_databaseMenu = nullptr;
+  DestroyMenu(g_shortMenu);
+  g_mainMenu = g_windowMenu = g_databaseMenu = g_shortMenu = g_shortWindowMenu = nullptr;
 }

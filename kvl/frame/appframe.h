@@ -222,8 +222,9 @@ int32_t appGetPlaylistStockRef(char16_t* buffer, int32_t size);
 // ---------------------------------------------------------------------------
 // Window classes at start and the frame's resources at the end.
 // Registers the document windows' classes, loads the main menu (2000, its
-// Window sub-menu found), the database-window menu (1003) and the optional
-// module, and makes the small font; 1, or 0 when the program cannot go on.
+// Window sub-menu found), the database-window menu (1003), the short menu
+// (900, shown until a document is active) and the optional module, and
+// makes the small font; 1, or 0 when the program cannot go on.
 int32_t appRegisterClasses(HINSTANCE instance, HINSTANCE previous, int32_t show);
 // The sub-menu of `menu` that holds Close All (command 365), else the ninth
 // sub-menu; null when there is neither.
@@ -232,6 +233,11 @@ GXMENUOBJ* appFindWindowMenu(GXMENUOBJ* menu);
 GXMENUOBJ* appMainMenu();
 GXMENUOBJ* appWindowMenu();
 GXMENUOBJ* appDatabaseMenu();
+// The short menu (900: File, Tools, Window, Help), the frame's menu while no
+// document is active (none, a minimised one or the start page); shown by
+// appShowShortMenu.
+GXMENUOBJ* appShortMenu();
+void appShowShortMenu();
 // The frame's small font ("Small Fonts", 27/288 inch), made at start.
 HFONT appSmallFont();
 // The frame-owned part of the shutdown: the board brushes, the small font,

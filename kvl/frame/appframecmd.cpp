@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "appcfg.h"
 #include "appentry.h"
@@ -43,7 +44,7 @@ enum : uint32_t {
   kCmdOptions = 468, kCmdUserProfile = 470, kCmdAnnouncements = 3864, kCmdNewAlt = 4041, kCmdStartupItem = 4042,
   kCmdOpenUserTemplate = 4051, kCmdContentItem = 4054, kCmdOemFirst = 3749, kCmdOemLast = 3758,
   kCmdTarnwell = 3807, kCmdTarnwellOnly = 4055, kCmdOnlineConnect = 3869, kCmdNothing = 4024,
-  kCmdMappedFile = 4025,
+  kCmdMappedFile = 4025, kCmdCloseAll = 365,
 };
 constexpr uint32_t kStrMappedFile = 1906, kStrMappedFileMissing = 1909, kStrProduct = 900;
 constexpr int32_t kHelpContentsTopic = 216;
@@ -133,6 +134,21 @@ int32_t OpenMappedFile(HWND frame) {
   return 0;
 }
 
+// Command 365: every child of the MDI area but the start page closed as its
+// own Close closes it (a document asks first whether to keep its changes);
+// one the user keeps open ends the round.
+void CloseAllWindows() {
+  if (!mnhWndMDIClient) return;
+  int32_t n = 0;
+  const HWND* kids = gxGetChildren(mnhWndMDIClient, &n);
+  const std::vector<HWND> children(kids, kids + n);
+  for (HWND child : children) {
+    if (!IsWindow(child) || child == appStartPage()) continue;
+    SendMessage(child, WM_CLOSE, 0, 0);
+    if (IsWindow(child)) return;
+  }
+}
+
 // The commands answered whatever window is active; true when handled.
 bool GlobalCommand(HWND frame, uint32_t command, uint32_t code, LRESULT* result) {
   *result = 0;
@@ -183,6 +199,14 @@ bool GlobalCommand(HWND frame, uint32_t command, uint32_t code, LRESULT* result)
       return true;
     case kCmdMappedFile:
       OpenMappedFile(frame);
+      return true;
+    case kCmdExit:
+      // As the frame's own close: the documents are asked, then the run
+      // ends.
+      SendMessage(frame, WM_CLOSE, 0, 0);
+      return true;
+    case kCmdCloseAll:
+      CloseAllWindows();
       return true;
     default:
       return false;
@@ -287,8 +311,14 @@ LRESULT appFrameCommand(HWND frame, uint32_t command, LPARAM lParam, uint32_t co
       if (IsWindow(active)) SendMessage(active, WM_COMMAND, MAKEWPARAM(command, code), lParam);
       return result;
     }
+    // The start page acts on none of the menus' commands: one the frame
+    // did not take goes no further.
+    if (active && active == appStartPage()) kvos::Trace("frame: command " + std::to_string(command) + " not handled");
   }
-  if (!active) return 0;
+  if (!active) {
+    kvos::Trace("frame: command " + std::to_string(command) + " not handled");
+    return 0;
+  }
   return SendMessage(active, WM_COMMAND, MAKEWPARAM(command, code), lParam);
 }
 

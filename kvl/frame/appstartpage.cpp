@@ -168,7 +168,7 @@ void OnActivate(WEBWINDOWSTR* r, HWND activated) {
   }
   appShowControlStrips(0, 0);
   mnSetAccel(nullptr);
-  mnSetMenu(nullptr, nullptr, 0);
+  appShowShortMenu();
   mnShowCtrlStrip(HWND());
   mnShowStatusStrip(HWND());
   mnSetQuikWnd(HWND());

@@ -1,5 +1,9 @@
 // The document and view command dispatchers of a design view.
 #include "windows/viewcommand.h"
+
+#include <string>
+
+#include "kvos/trace.h"
 #include "windows/stripboxes.h"
 
 #include "doc/fieldservices.h"
@@ -147,6 +151,15 @@ int32_t winDocCommand(HDC dc, DOCWINSTR* record, DOCUMENTSTR* document, VIEWSTR*
 }
 
 namespace {
+
+// The character and paragraph commands of the text, which answer 0 also
+// when the selection gives them nothing to change: 392-398, 405, 406,
+// 422-427, 508-513, 515-518, the alignment buttons and the style lists
+// from 11000 on.
+bool TextFormatCommand(uint32_t id) {
+  return (id >= 392 && id <= 398) || id == 405 || id == 406 || (id >= 422 && id <= 427) ||
+         (id >= 508 && id <= 513) || (id >= 515 && id <= 518) || (id >= 21033 && id <= 21040) || id >= 11000;
+}
 
 bool PointerLike(int32_t mode) {
   return mode == 5 || mode == 10 || mode == 16 || mode == 17 || mode == 18 || mode == 21;
@@ -537,7 +550,11 @@ intptr_t winViewCommand(VIEWSTR* view, uint32_t id, uint32_t code, LPARAM contro
       }
       // The character and paragraph commands of the selection (bold,
       // alignment, line spacing, character changes, styles).
-      if (!txtCharCommand(view, static_cast<int32_t>(id))) txtParaCommand(view, static_cast<int32_t>(id));
+      if (txtCharCommand(view, static_cast<int32_t>(id)) || txtParaCommand(view, static_cast<int32_t>(id)))
+        return 0;
+      // The end of the command routing: a command no one took is said in
+      // the trace, not dropped without a word.
+      if (!TextFormatCommand(id)) kvos::Trace("view: command " + std::to_string(id) + " not handled");
       return 0;
   }
 }

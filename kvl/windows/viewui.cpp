@@ -30,7 +30,7 @@ void winActivateViewUI(DOCUMENTSTR* d, VIEWSTR* view, int32_t minimised) {
     }
     appShowControlStrips(SW_HIDE, 0);
     mnSetAccel(nullptr);
-    mnSetMenu(nullptr, nullptr, 0);
+    appShowShortMenu();
     winRetargetModelessDialogs(nullptr, nullptr);
     return;
   }

@@ -76,8 +76,7 @@ TEST(MenuBarJourney, MenusOpenedByKeysAndClicksAndACommandChosen) {
       "view-command 146\n"  // zoomed out
       "menu-key V alt\n"
       "menu-state\n"
-      "menu-key 40\n"  // down to Set Grid
-      "menu-key 13\n"  // chosen
+      "menu-key G\n"  // Set Grid by its letter: chosen
       "menu-state\n";
   const EditRun viaMenu = Edit(dir, "menus", menus, "menus.kvd");
   ASSERT_EQ(viaMenu.status, 0) << viaMenu.err;
@@ -86,24 +85,61 @@ TEST(MenuBarJourney, MenusOpenedByKeysAndClicksAndACommandChosen) {
   const std::vector<std::vector<std::string>> want = {
       // File, opened by its letter: its first item selected.
       // The project opened is the first recent file, listed above Exit.
+      // Printer Setup is the document window's command (450), not the
+      // frame's without documents (354).
       {"menu hot 0 depth 1", "menu item 0 353 selected &New...\tCtrl+N", "menu item 1 352 &Open...\tCtrl+O",
-       "menu item 2 127 Open &Template...", "menu item 3 0 ", "menu item 4 354 Print Set&up...", "menu item 5 0 ",
-       "menu item 6 468 Program &Options...", "menu item 7 470 Edit &User Profile...", "menu item 8 0 ",
-       "menu item 9 357 &1 summer.kvd", "menu item 10 355 E&xit"},
+       "menu item 2 127 Open &Template...", "menu item 3 356 &Close", "menu item 4 0 ", "menu item 5 441 &Save",
+       "menu item 6 443 Save &As...", "menu item 7 128 Expor&t Design...", "menu item 8 0 ",
+       "menu item 9 448 &Print...\tCtrl+P", "menu item 10 122 Print Pre&view...", "menu item 11 132 Pa&ge Setup...",
+       "menu item 12 450 P&rinter Setup...", "menu item 13 121 Ca&librate Printer...", "menu item 14 0 ",
+       "menu item 15 123 &Select Twain Source...", "menu item 16 124 Acquire &Image...",
+       "menu item 17 125 Acquire Image as &Background...", "menu item 18 0 ", "menu item 19 468 Program &Options...",
+       "menu item 20 470 Edit &User Profile...", "menu item 21 0 ", "menu item 22 357 &1 summer.kvd",
+       "menu item 23 355 E&xit"},
       // Nothing selected, nothing done: Edit's clipboard and undo items greyed,
       // and Select None while the text tool has the caret.
+      // Nothing to paste, find again or restack; Select All and Find stay.
       {"menu hot 1 depth 1", "menu item 0 336 greyed selected Can't &Undo\tCtrl+Z", "menu item 1 0 ",
        "menu item 2 455 greyed Cu&t\tCtrl+X", "menu item 3 456 greyed &Copy\tCtrl+C",
-       "menu item 4 457 greyed &Paste\tCtrl+V", "menu item 5 0 ", "menu item 6 219 greyed Select &None"},
-      // The view fits its window; the strips are shown.
-      {"menu hot 2 depth 1", "menu item 0 143 checked selected Fit to &Window\tF9", "menu item 1 561 Set &Grid...",
-       "menu item 2 0 ", "menu item 3 349 checked Show Control &Strip", "menu item 4 350 checked Show Stat&us Strip"},
-      {"menu hot 3 depth 1", "menu item 0 240 greyed selected &Font", "menu item 1 523 S&hades..."},
+       "menu item 4 457 greyed &Paste\tCtrl+V", "menu item 5 458 greyed Paste Spec&ial...",
+       "menu item 6 136 greyed Paste &Background", "menu item 7 0 ", "menu item 8 459 Select &All",
+       "menu item 9 219 greyed Select &None", "menu item 10 0 ", "menu item 11 460 &Find...",
+       "menu item 12 461 R&eplace...", "menu item 13 462 greyed Find &Next\tF3", "menu item 14 0 ",
+       "menu item 15 464 greyed Bring To &Front", "menu item 16 465 greyed Send To &Back",
+       "menu item 17 549 greyed &Group", "menu item 18 548 Object Prop&erties..."},
+      // The strips are shown; the view fits its window, and the zoom items
+      // name the steps from the fitted zoom.
+      {"menu hot 2 depth 1", "menu item 0 349 checked selected Show Control &Strip",
+       "menu item 1 350 checked Show Stat&us Strip", "menu item 2 0 ", "menu item 3 143 checked Fit to &Window\tF9",
+       "menu item 4 145 &+ Zoom In (200%)\tCtrl +", "menu item 5 146 &- Zoom Out (150%)\tCtrl -",
+       "menu item 6 480 Actual Si&ze (100%)", "menu item 7 486 C&ustom zoom", "menu item 8 483 Zoom to 200%",
+       "menu item 9 484 Zoom to 75%", "menu item 10 485 Zoom to 50%", "menu item 11 0 ",
+       "menu item 12 488 Show &Rulers", "menu item 13 502 Show Fr&ame Bounds",
+       "menu item 14 503 checked &Show Guides", "menu item 15 492 checked Show &Pictures",
+       "menu item 16 500 Show &Field Codes", "menu item 17 152 checked &Clip to Label",
+       "menu item 18 4019 greyed Preview Mode", "menu item 19 4026 SkinView Mode", "menu item 20 0 ",
+       "menu item 21 559 Snap to G&rid", "menu item 22 560 checked Snap to G&uides",
+       "menu item 23 561 Set &Grid...", "menu item 24 562 Edit &Horz. Guides...",
+       "menu item 25 563 Edit &Vert. Guides..."},
+      {"menu hot 3 depth 1", "menu item 0 240 greyed selected &Font", "menu item 1 507 Ch&aracter...",
+       "menu item 2 514 &Paragraph...", "menu item 3 530 &Tabs...", "menu item 4 0 ", "menu item 5 521 B&orders...",
+       "menu item 6 522 greyed Li&nes...", "menu item 7 523 S&hades...", "menu item 8 0 ",
+       "menu item 9 134 checked W&rap to Label Bounds", "menu item 10 135 S&et wrap margins..."},
       {"menu hot -1 depth 0"},
       // Zoomed out, the view no longer fits.
-      {"menu hot 2 depth 1", "menu item 0 143 selected Fit to &Window\tF9", "menu item 1 561 Set &Grid...",
-       "menu item 2 0 ", "menu item 3 349 checked Show Control &Strip", "menu item 4 350 checked Show Stat&us Strip"},
-      // Enter chose the command and closed the menu.
+      {"menu hot 2 depth 1", "menu item 0 349 checked selected Show Control &Strip",
+       "menu item 1 350 checked Show Stat&us Strip", "menu item 2 0 ", "menu item 3 143 Fit to &Window\tF9",
+       "menu item 4 145 &+ Zoom In (200%)\tCtrl +", "menu item 5 146 &- Zoom Out (100%)\tCtrl -",
+       "menu item 6 480 Actual Si&ze (100%)", "menu item 7 486 C&ustom zoom", "menu item 8 483 Zoom to 200%",
+       "menu item 9 484 Zoom to 75%", "menu item 10 485 Zoom to 50%", "menu item 11 0 ",
+       "menu item 12 488 Show &Rulers", "menu item 13 502 Show Fr&ame Bounds",
+       "menu item 14 503 checked &Show Guides", "menu item 15 492 checked Show &Pictures",
+       "menu item 16 500 Show &Field Codes", "menu item 17 152 checked &Clip to Label",
+       "menu item 18 4019 greyed Preview Mode", "menu item 19 4026 SkinView Mode", "menu item 20 0 ",
+       "menu item 21 559 Snap to G&rid", "menu item 22 560 checked Snap to G&uides",
+       "menu item 23 561 Set &Grid...", "menu item 24 562 Edit &Horz. Guides...",
+       "menu item 25 563 Edit &Vert. Guides..."},
+      // The letter chose the command and closed the menu.
       {"menu hot -1 depth 0"},
   };
   for (size_t i = 0; i < want.size() && i < states.size(); ++i) EXPECT_EQ(states[i], want[i]) << "state " << i;

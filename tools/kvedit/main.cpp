@@ -1,6 +1,7 @@
 // kvedit: a scripted editing session against a project's text.
 //
 //   kvedit FILE SCRIPT [SAVED] [--frame N] [--png IMAGE]
+//   kvedit --no-document SCRIPT
 //
 // Starts the designer headless on the project FILE (in its document window,
 // under its frame), puts the caret at the start of the text of its N-th
@@ -45,6 +46,10 @@
 // the rectangle of every object of the frame's page ("object I TYPE x y w
 // h"). With IMAGE the frame's page is painted into that PNG file at 100
 // dpi after the script, as the screen shows it ("png IMAGE" is printed).
+// A command that reaches no handler on its way (the routing traces
+// "command N not handled") stops the script at its line (exit 2). With
+// --no-document the designer starts with no document open and runs only
+// the menu bar's lines and "view-command N" on its frame.
 // With SAVED the project is saved there. Exit codes: 0 done, 1 the
 // project could not be opened or saved, has no such frame, or its page
 // could not be painted, or a command closed its window, 2 bad arguments or
@@ -84,6 +89,7 @@
 #include "kvos/codepage.h"
 #include "data/odbc.h"
 #include "kvos/fileio.h"
+#include "kvos/trace.h"
 #include "kvos/utf.h"
 #include "stocks/layoutgeom.h"
 #include "text/editscript.h"
@@ -210,18 +216,7 @@ class Designer {
   // document window (null: the start failed or the project did not open,
   // which the designer has said).
   VIEWSTR* Open(const std::string& file) {
-    GXWNDCLASS frameClass{0, appFrameMessage, 0, appInstance, app_.frameClass};
-    if (!gxClassExists(frameClass.className)) gxRegisterClass(&frameClass);
-    RECT screen{0, 0, 1280, 1024};
-    mnhWndFrame = gxCreateWindow(app_.frameClass, app_.title, 0, &screen, HWND(), 0, appInstance, nullptr);
-    if (!mnhWndFrame || !appCreateControlStrips(appInstance)) return nullptr;
-    RECT area{};
-    GetClientRect(mnhWndFrame, &area);
-    if (RECT* r = appThemeControlStrips(&area); r && r != &area) area = *r;
-    if (!gxTestCreateMdiClient(mnhWndFrame, &area)) return nullptr;
-    started_ = true;
-    char16_t* none[] = {nullptr};
-    if (!appInit(appInstance, nullptr, 1, none)) return nullptr;
+    if (!Start()) return nullptr;
     // The project opened as the Open command opens the name the user gave.
     const std::u16string name = kvos::ToUtf16(file);
     if (!appOpenDocument(nullptr, HWND(), name.c_str(), 0, 0, nullptr, 0)) return nullptr;
@@ -236,6 +231,38 @@ class Designer {
     // object; a click into a frame's text lets go of it.
     viewSelectObject(view_, nullptr, 0);
     return view_;
+  }
+
+  // Starts the designer with no document open, as it stands before the
+  // user opens one; false when the start failed (which it has said).
+  bool StartWithoutDocument() {
+    noDocument_ = true;
+    if (!Start()) return false;
+    gxPump();
+    // The start may open a document of its own (the settings' start-up
+    // document): then the run would not be without one.
+    HWND active(static_cast<uint32_t>(SendMessage(mnhWndMDIClient, WM_MDIGETACTIVE, 0, 0)));
+    if (IsWindow(active) && active != appStartPage()) {
+      std::fprintf(stderr, "kvedit: a document opened as the designer started\n");
+      return false;
+    }
+    return true;
+  }
+
+  // The frame, its control strips and MDI area, and the designer's start.
+  bool Start() {
+    GXWNDCLASS frameClass{0, appFrameMessage, 0, appInstance, app_.frameClass};
+    if (!gxClassExists(frameClass.className)) gxRegisterClass(&frameClass);
+    RECT screen{0, 0, 1280, 1024};
+    mnhWndFrame = gxCreateWindow(app_.frameClass, app_.title, 0, &screen, HWND(), 0, appInstance, nullptr);
+    if (!mnhWndFrame || !appCreateControlStrips(appInstance)) return false;
+    RECT area{};
+    GetClientRect(mnhWndFrame, &area);
+    if (RECT* r = appThemeControlStrips(&area); r && r != &area) area = *r;
+    if (!gxTestCreateMdiClient(mnhWndFrame, &area)) return false;
+    started_ = true;
+    char16_t* none[] = {nullptr};
+    return appInit(appInstance, nullptr, 1, none) != 0;
   }
 
   // Whether the menus offer command `id` now: an item of it is put to the
@@ -270,6 +297,8 @@ class Designer {
     return Alive();
   }
   bool Alive() const {
+    // Without a document only the frame has to stay.
+    if (noDocument_) return IsWindow(mnhWndFrame);
     return IsWindow(board_) && winGetDocWin(board_) == record_ && record_->view == view_;
   }
 
@@ -327,14 +356,190 @@ class Designer {
   GXAPPDATA app_{};
   GXAPPDATA* before_ = nullptr;
   bool started_ = false;
+  bool noDocument_ = false;
   HWND board_;
   DOCWINSTR* record_ = nullptr;
   VIEWSTR* view_ = nullptr;
 };
 
+// A line of the user at the frame's menu bar: "menu-key K [alt] [ctrl]
+// [shift]" (a key pressed on the frame, K a letter or a virtual-key
+// number), "menu-click X Y" (a click at a point of the frame's client area:
+// the bar, an open menu or anywhere else), "menu-state" (the menu open now
+// appended to `out` with its items) and "popup-keys K..."; false when the
+// line does not read.
+bool RunMenuLine(const std::string& line, std::string* out) {
+  std::istringstream words(line);
+  std::string verb, word;
+  words >> verb;
+  std::vector<std::string> args;
+  while (words >> word) args.push_back(word);
+  bool valid = true;
+  auto number = [&](const std::string& w, long lo, long hi) {
+    char* end = nullptr;
+    errno = 0;
+    const long n = std::strtol(w.c_str(), &end, 10);
+    if (w.empty() || *end || errno || n < lo || n > hi) valid = false;
+    return n;
+  };
+  if (verb == "menu-state") {
+    valid = args.empty();
+    const GXTESTMENUBAR bar = gxTestMenuBar();
+    char said[128];
+    std::snprintf(said, sizeof said, "menu hot %d depth %d\n", bar.hot, bar.depth);
+    *out += said;
+    for (int32_t i = 0; valid && bar.menu && i < GetMenuItemCount(bar.menu); ++i) {
+      char16_t text[128] = {};
+      gxGetMenuString(bar.menu, i, text, 128);
+      const uint32_t state = GetMenuState(bar.menu, static_cast<uint32_t>(i), MF_BYPOSITION);
+      std::snprintf(said, sizeof said, "menu item %d %u%s%s%s ", i, GetMenuItemID(bar.menu, i),
+                    (state & MF_GRAYED) ? " greyed" : "", (state & MF_CHECKED) ? " checked" : "",
+                    i == bar.selected ? " selected" : "");
+      *out += said + kvos::ToUtf8(text) + "\n";
+    }
+  } else if (verb == "menu-key") {
+    bool alt = false, ctrl = false, shift = false;
+    valid = !args.empty();
+    for (size_t i = 1; valid && i < args.size(); ++i) {
+      bool& held = args[i] == "alt" ? alt : args[i] == "ctrl" ? ctrl : shift;
+      valid = (args[i] == "alt" || args[i] == "ctrl" || args[i] == "shift") && !held;
+      held = true;
+    }
+    long key = 0;
+    if (valid && args[0].size() == 1 && std::isalnum(static_cast<unsigned char>(args[0][0])))
+      key = std::toupper(static_cast<unsigned char>(args[0][0]));
+    else if (valid)
+      key = number(args[0], 1, 0xFE);
+    if (valid) {
+      gxSetKeyState(0x12, alt);
+      gxSetKeyState(0x11, ctrl);
+      gxSetKeyState(0x10, shift);
+      PostMessage(mnhWndFrame, alt ? WM_SYSKEYDOWN : WM_KEYDOWN, static_cast<WPARAM>(key), 0);
+      gxPump();
+      gxSetKeyState(0x12, 0);
+      gxSetKeyState(0x11, 0);
+      gxSetKeyState(0x10, 0);
+    }
+  } else if (verb == "popup-keys") {
+    // Pressed now, taken by the pop-up menu that opens next: nothing
+    // runs before it.
+    valid = !args.empty();
+    std::vector<long> keys;
+    for (const std::string& k : args) {
+      if (k.size() == 1 && std::isalnum(static_cast<unsigned char>(k[0])))
+        keys.push_back(std::toupper(static_cast<unsigned char>(k[0])));
+      else
+        keys.push_back(number(k, 1, 0xFE));
+    }
+    for (size_t i = 0; valid && i < keys.size(); ++i)
+      PostMessage(mnhWndFrame, WM_KEYDOWN, static_cast<WPARAM>(keys[i]), 0);
+  } else if (verb == "menu-click") {
+    valid = args.size() == 2;
+    POINT p{valid ? static_cast<int32_t>(number(args[0], 0, 0x7FFF)) : 0,
+            valid ? static_cast<int32_t>(number(args[1], 0, 0x7FFF)) : 0};
+    if (valid) {
+      ClientToScreen(mnhWndFrame, &p);
+      // The open menu under the point, else the bar, else the MDI area.
+      const GXTESTMENUBAR bar = gxTestMenuBar();
+      HWND target = mnhWndMDIClient;
+      RECT r{};
+      if (IsWindow(bar.bar) && GetWindowRect(bar.bar, &r)) {
+        POINT q{0, 0};
+        ClientToScreen(bar.bar, &q);
+        if (p.x >= q.x && p.y >= q.y && p.x < q.x + r.right - r.left && p.y < q.y + r.bottom - r.top) target = bar.bar;
+      }
+      if (IsWindow(bar.drop) && GetWindowRect(bar.drop, &r) && p.x >= r.left && p.y >= r.top && p.x < r.right &&
+          p.y < r.bottom)
+        target = bar.drop;
+      POINT origin{0, 0};
+      ClientToScreen(target, &origin);
+      const LPARAM at = MAKELPARAM(static_cast<uint16_t>(p.x - origin.x), static_cast<uint16_t>(p.y - origin.y));
+      PostMessage(target, WM_LBUTTONDOWN, 1, at);
+      PostMessage(target, WM_LBUTTONUP, 0, at);
+      gxPump();
+    }
+  }
+  return valid;
+}
+
+// Whether a command reached no handler since the trace was last cleared
+// (the routing's "... command N not handled"), said on standard error for
+// line `lineNumber` of the script.
+bool ReportUnhandled(const std::string& scriptFile, int32_t lineNumber) {
+  static const std::string kTail = " not handled";
+  for (const std::string& said : kvos::TraceLines()) {
+    const size_t at = said.find("command ");
+    if (at == std::string::npos || said.size() < at + kTail.size() ||
+        said.compare(said.size() - kTail.size(), kTail.size(), kTail) != 0)
+      continue;
+    std::fprintf(stderr, "kvedit: %s: line %d: %s reached no handler\n", scriptFile.c_str(), lineNumber,
+                 said.substr(at, said.size() - kTail.size() - at).c_str());
+    return true;
+  }
+  return false;
+}
+
+// The script run on the designer with no document open: only the lines
+// that act on the frame alone (the menu bar's lines and "view-command N",
+// which the frame answers or passes on); any other line needs a document
+// and is refused. Exit 0 done, 1 the designer did not start or its frame
+// went, 2 a bad or refused line or a command that reached no handler.
+int RunWithoutDocument(Designer& designer, const std::string& scriptFile, const std::string& script) {
+  if (!designer.StartWithoutDocument()) {
+    std::fprintf(stderr, "kvedit: the designer did not start\n");
+    return 1;
+  }
+  kvos::TraceCapture(true);
+  std::istringstream lines(script);
+  std::string line, out;
+  int32_t lineNumber = 0;
+  bool ok = true;
+  while (ok && std::getline(lines, line)) {
+    ++lineNumber;
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+    if (line.empty() || line[0] == '#') continue;
+    kvos::TraceClear();
+    if (line.rfind("menu-key ", 0) == 0 || line.rfind("menu-click ", 0) == 0 || line == "menu-state") {
+      ok = RunMenuLine(line, &out);
+    } else if (line.rfind("view-command ", 0) == 0) {
+      char* end = nullptr;
+      errno = 0;
+      const unsigned long id = std::strtoul(line.c_str() + 13, &end, 10);
+      ok = std::isdigit(static_cast<unsigned char>(line[13])) && end && !*end && errno == 0 && id > 0 && id <= 0xFFFFul;
+      if (ok && !designer.Offered(static_cast<uint32_t>(id))) {
+        std::fprintf(stderr, "kvedit: %s: line %d: command %lu is not available now (its menu item is greyed)\n",
+                     scriptFile.c_str(), lineNumber, id);
+        kvos::TraceCapture(false);
+        return 2;
+      }
+      if (ok) designer.Command(static_cast<uint32_t>(id));
+    } else {
+      std::fprintf(stderr, "kvedit: %s: line %d: \"%s\" needs a document\n", scriptFile.c_str(), lineNumber,
+                   line.c_str());
+      kvos::TraceCapture(false);
+      return 2;
+    }
+    if (!ok) {
+      std::fprintf(stderr, "kvedit: %s: line %d: bad \"%s\"\n", scriptFile.c_str(), lineNumber, line.c_str());
+      break;
+    }
+    if (ReportUnhandled(scriptFile, lineNumber)) ok = false;
+    if (!designer.Alive()) {
+      std::fputs(out.c_str(), stdout);
+      std::fprintf(stderr, "kvedit: %s: line %d: the frame closed\n", scriptFile.c_str(), lineNumber);
+      kvos::TraceCapture(false);
+      return 1;
+    }
+  }
+  kvos::TraceCapture(false);
+  std::fputs(out.c_str(), stdout);
+  return ok ? 0 : 2;
+}
+
 const kvcli::Tool kTool = {
     "kvedit",
     "usage: kvedit FILE SCRIPT [SAVED] [--frame N] [--png IMAGE]\n"
+    "       kvedit --no-document SCRIPT\n"
     "Starts the designer headless on the project FILE, puts the caret at the start of its N-th\n"
     "text frame (0: the first) and runs the text and object commands of the file SCRIPT and its\n"
     "own lines (view-command N, key KEY [N], view-click, view-drag, view-pixel-drag, view-right-click,\n"
@@ -345,9 +550,11 @@ const kvcli::Tool kTool = {
     "  --frame N    the text frame, counted over the pages in order from 0\n"
     "  --png IMAGE  paint the frame's page into that PNG file at 100 dpi after the script\n"
     "  SAVED        save the project there afterwards\n"
+    "  --no-document  start with no document open: SCRIPT's menu-key, menu-click, menu-state\n"
+    "               and view-command lines act on the frame alone\n"
     "  --                 every argument after it is an operand\n"
     "  --help, --version\n",
-    {{"--frame", 1}, {"--png", 1}}};
+    {{"--frame", 1}, {"--png", 1}, {"--no-document", 0}}};
 
 }  // namespace
 
@@ -360,6 +567,8 @@ int main(int argc, char** argv) {
   mrgOdbcInit();
   std::string file, scriptFile, saved, png;
   int32_t frameNumber = 0;
+  bool frameGiven = false, noDocument = false;
+  std::vector<std::string> operands;
   if (const int status = kvcli::Check(argc, argv, kTool); status >= 0) return status;
   if (!gxScriptFromEnvironment()) return 2;  // a GX_SCRIPT line that does not read stops the run
   for (int i = 1; i < argc; ++i) {
@@ -369,19 +578,25 @@ int main(int argc, char** argv) {
       const long n = std::strtol(argv[++i], &end, 10);
       if (!argv[i][0] || *end || n < 0 || n > 0x7FFFFFFF) return kvcli::Refuse(kTool, "bad frame number", argv[i]);
       frameNumber = static_cast<int32_t>(n);
+      frameGiven = true;
+    } else if (a == "--no-document") {
+      noDocument = true;
     } else if (a == "--png" && i + 1 < argc) {
       png = argv[++i];
-    } else if (file.empty()) {
-      file = a;
-    } else if (scriptFile.empty()) {
-      scriptFile = a;
-    } else if (saved.empty()) {
-      saved = a;
     } else {
-      return kvcli::Refuse(kTool, "too many arguments", nullptr);
+      operands.push_back(a);
     }
   }
-  if (file.empty() || scriptFile.empty()) return kvcli::Refuse(kTool, "missing FILE or SCRIPT", nullptr);
+  // FILE SCRIPT [SAVED], or SCRIPT alone without a document.
+  const size_t at = noDocument ? 0 : 1;
+  if (operands.size() > at + 2) return kvcli::Refuse(kTool, "too many arguments", nullptr);
+  if (!noDocument && !operands.empty()) file = operands[0];
+  if (operands.size() > at) scriptFile = operands[at];
+  if (operands.size() > at + 1) saved = operands[at + 1];
+  if (noDocument && (!file.empty() || !saved.empty() || !png.empty() || frameGiven))
+    return kvcli::Refuse(kTool, "--no-document takes the SCRIPT alone", nullptr);
+  if ((file.empty() && !noDocument) || scriptFile.empty())
+    return kvcli::Refuse(kTool, "missing FILE or SCRIPT", nullptr);
   // A regular file only: a FIFO named as the script is refused, not waited on.
   std::string scriptBytes;
   if (!kvos::ReadFileCapped(scriptFile, size_t{1} << 30, &scriptBytes)) {
@@ -390,6 +605,7 @@ int main(int argc, char** argv) {
   }
   std::stringstream script(scriptBytes);
   Designer designer;
+  if (noDocument) return RunWithoutDocument(designer, scriptFile, scriptBytes);
   VIEWSTR* view = designer.Open(file);
   if (!view) {
     std::fprintf(stderr, "kvedit: %s could not be opened\n", file.c_str());
@@ -472,7 +688,16 @@ int main(int argc, char** argv) {
     pickLine = 0;
     gxChoosePopupCommand(0);
   };
+  // A command of the script's line (given, picked from a menu or by its
+  // shortcut) that reached no handler on its way stops the script at that
+  // line: the routing says so in the trace.
+  kvos::TraceCapture(true);
+  auto unhandled = [&] {
+    if (ok && ReportUnhandled(scriptFile, lineNumber)) ok = 0;
+    kvos::TraceClear();
+  };
   while (std::getline(lines, line)) {
+    unhandled();
     ++lineNumber;
     pickLost(false);
     if (line == "view-state" || line == "view-state\r") {
@@ -637,96 +862,7 @@ int main(int argc, char** argv) {
       // at a point of the frame's client area (on the bar, an open menu or
       // anywhere else), and the menu open now printed with its items.
       flush();
-      std::istringstream words(line);
-      std::string verb, word;
-      words >> verb;
-      std::vector<std::string> args;
-      while (words >> word) args.push_back(word);
-      bool valid = true;
-      auto number = [&](const std::string& w, long lo, long hi) {
-        char* end = nullptr;
-        errno = 0;
-        const long n = std::strtol(w.c_str(), &end, 10);
-        if (w.empty() || *end || errno || n < lo || n > hi) valid = false;
-        return n;
-      };
-      if (ok && verb == "menu-state") {
-        valid = args.empty();
-        const GXTESTMENUBAR bar = gxTestMenuBar();
-        char said[128];
-        std::snprintf(said, sizeof said, "menu hot %d depth %d\n", bar.hot, bar.depth);
-        out += said;
-        for (int32_t i = 0; valid && bar.menu && i < GetMenuItemCount(bar.menu); ++i) {
-          char16_t text[128] = {};
-          gxGetMenuString(bar.menu, i, text, 128);
-          const uint32_t state = GetMenuState(bar.menu, static_cast<uint32_t>(i), MF_BYPOSITION);
-          std::snprintf(said, sizeof said, "menu item %d %u%s%s%s ", i, GetMenuItemID(bar.menu, i),
-                        (state & MF_GRAYED) ? " greyed" : "", (state & MF_CHECKED) ? " checked" : "",
-                        i == bar.selected ? " selected" : "");
-          out += said + kvos::ToUtf8(text) + "\n";
-        }
-      } else if (ok && verb == "menu-key") {
-        bool alt = false, ctrl = false, shift = false;
-        valid = !args.empty();
-        for (size_t i = 1; valid && i < args.size(); ++i) {
-          bool& held = args[i] == "alt" ? alt : args[i] == "ctrl" ? ctrl : shift;
-          valid = (args[i] == "alt" || args[i] == "ctrl" || args[i] == "shift") && !held;
-          held = true;
-        }
-        long key = 0;
-        if (valid && args[0].size() == 1 && std::isalnum(static_cast<unsigned char>(args[0][0])))
-          key = std::toupper(static_cast<unsigned char>(args[0][0]));
-        else if (valid)
-          key = number(args[0], 1, 0xFE);
-        if (valid) {
-          gxSetKeyState(0x12, alt);
-          gxSetKeyState(0x11, ctrl);
-          gxSetKeyState(0x10, shift);
-          PostMessage(mnhWndFrame, alt ? WM_SYSKEYDOWN : WM_KEYDOWN, static_cast<WPARAM>(key), 0);
-          gxPump();
-          gxSetKeyState(0x12, 0);
-          gxSetKeyState(0x11, 0);
-          gxSetKeyState(0x10, 0);
-        }
-      } else if (ok && verb == "popup-keys") {
-        // Pressed now, taken by the pop-up menu that opens next: nothing
-        // runs before it.
-        valid = !args.empty();
-        std::vector<long> keys;
-        for (const std::string& k : args) {
-          if (k.size() == 1 && std::isalnum(static_cast<unsigned char>(k[0])))
-            keys.push_back(std::toupper(static_cast<unsigned char>(k[0])));
-          else
-            keys.push_back(number(k, 1, 0xFE));
-        }
-        for (size_t i = 0; valid && i < keys.size(); ++i)
-          PostMessage(mnhWndFrame, WM_KEYDOWN, static_cast<WPARAM>(keys[i]), 0);
-      } else if (ok && verb == "menu-click") {
-        valid = args.size() == 2;
-        POINT p{valid ? static_cast<int32_t>(number(args[0], 0, 0x7FFF)) : 0,
-                valid ? static_cast<int32_t>(number(args[1], 0, 0x7FFF)) : 0};
-        if (valid) {
-          ClientToScreen(mnhWndFrame, &p);
-          // The open menu under the point, else the bar, else the MDI area.
-          const GXTESTMENUBAR bar = gxTestMenuBar();
-          HWND target = mnhWndMDIClient;
-          RECT r{};
-          if (IsWindow(bar.bar) && GetWindowRect(bar.bar, &r)) {
-            POINT q{0, 0};
-            ClientToScreen(bar.bar, &q);
-            if (p.x >= q.x && p.y >= q.y && p.x < q.x + r.right - r.left && p.y < q.y + r.bottom - r.top) target = bar.bar;
-          }
-          if (IsWindow(bar.drop) && GetWindowRect(bar.drop, &r) && p.x >= r.left && p.y >= r.top && p.x < r.right &&
-              p.y < r.bottom)
-            target = bar.drop;
-          POINT origin{0, 0};
-          ClientToScreen(target, &origin);
-          const LPARAM at = MAKELPARAM(static_cast<uint16_t>(p.x - origin.x), static_cast<uint16_t>(p.y - origin.y));
-          PostMessage(target, WM_LBUTTONDOWN, 1, at);
-          PostMessage(target, WM_LBUTTONUP, 0, at);
-          gxPump();
-        }
-      }
+      const bool valid = !ok || RunMenuLine(line, &out);
       if (ok && !valid)
         std::fprintf(stderr, "kvedit: %s: line %d: bad \"%s\"\n", scriptFile.c_str(), lineNumber, line.c_str());
       if (!valid) ok = 0;
@@ -838,7 +974,9 @@ int main(int argc, char** argv) {
     block += line + "\n";
   }
   flush();
+  unhandled();
   pickLost(true);
+  kvos::TraceCapture(false);
   std::fputs(out.c_str(), stdout);
   int32_t index = 0;
   for (OBJECTSTR* o = d->pages[page].firstObject; o; o = o->next, ++index)

@@ -3,10 +3,13 @@
 // what the end of the run frees.
 #include <gtest/gtest.h>
 
+#include "gxwin/frameui.h"
+
 #include <string>
 
 #include "frame/appframe.h"
 #include "frametest.h"
+#include "gxwin/frameui.h"
 #include "gxwin/gxres.h"
 #include "stocks/templatemru.h"
 #include "windows/docrec.h"
@@ -66,6 +69,15 @@ TEST(FrameMenus, RegisteredAtStartAndFreedAtTheEnd) {
   // Label documents show the main menu and its Window sub-menu.
   EXPECT_EQ(winLabelDocumentMenu(), appMainMenu());
   EXPECT_EQ(winLabelWindowMenu(), window);
+  // Until a document is active the frame shows the short menu: File,
+  // Tools, Window (the window list's) and Help.
+  ASSERT_NE(appShortMenu(), nullptr);
+  ASSERT_EQ(GetMenuItemCount(appShortMenu()), 4);
+  GXMENUOBJ* shortWindow = nullptr;
+  EXPECT_EQ(mnGetMenu(&shortWindow), appShortMenu());
+  gxGetMenuString(appShortMenu(), 2, text, 32);
+  EXPECT_EQ(std::u16string(text), u"&Window");
+  EXPECT_EQ(shortWindow, GetSubMenu(appShortMenu(), 2));
   EXPECT_NE(appDatabaseMenu(), nullptr);
   EXPECT_NE(appSmallFont(), nullptr);
   EXPECT_NE(appTextCursor(), nullptr);
@@ -83,6 +95,8 @@ TEST(FrameMenus, RegisteredAtStartAndFreedAtTheEnd) {
   EXPECT_EQ(appMainMenu(), nullptr);
   EXPECT_EQ(appWindowMenu(), nullptr);
   EXPECT_EQ(appDatabaseMenu(), nullptr);
+  EXPECT_EQ(appShortMenu(), nullptr);
+  EXPECT_EQ(mnGetMenu(nullptr), nullptr) << "the frame still shows a menu that is gone";
   EXPECT_EQ(winLabelDocumentMenu(), nullptr);
   EXPECT_EQ(winLabelWindowMenu(), nullptr);
   gxCfgClose(0);
