@@ -146,6 +146,12 @@ struct UNDOSTR {
   int32_t fontCount;
   CHARSTYLESTR* charStyles;
   int32_t charStyleCount;
+  // Every text-range record: the document's paragraph-format table as it
+  // was (kept in `paraFormats` below), swapped back when performed. An edit
+  // of the text interns paragraph formats of its own (a split or an
+  // emptied paragraph takes the format at its caret), which the undone
+  // edit takes with it.
+  int32_t holdsParaFormats;
 
   // Ranges of several stores (UF_MULTI), the newest first, and the texts
   // of objects the step changed, the newest first.
