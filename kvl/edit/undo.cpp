@@ -983,12 +983,23 @@ bool SaveCharTables(UNDOSTR* r) {
   DOCUMENTSTR* d = r->document;
   r->holdsFormats = 1;
   // The styles go with the formats: a style the edit deleted, renamed or
-  // redefined comes back with the formats that name it.
-  // The paragraph formats too: a change over whole paragraphs gives them
-  // formats of their own (their default character format).
+  // redefined comes back with the formats that name it. The character
+  // and paragraph formats (a change over whole paragraphs gives them
+  // formats of their own) the record holds already (SaveEditFormats).
+  return CopyTable(d, d->fonts, &r->fonts, &r->fontCount) &&
+         CopyTable(d, d->charStyles, &r->charStyles, &r->charStyleCount);
+}
+
+// Every text-range record keeps the character- and paragraph-format
+// tables: splitting a paragraph, or typing into an emptied one, interns the
+// format at the caret, deleting over paragraphs splits twice before it
+// joins, and the seam a deletion writes between two formats may intern
+// the change. Undone, the document gets the tables back without the
+// entries the edit made.
+bool SaveEditFormats(UNDOSTR* r) {
+  DOCUMENTSTR* d = r->document;
+  r->holdsEditFormats = 1;
   return CopyTable(d, d->charFormats, &r->charFormats, &r->charFormatCount) &&
-         CopyTable(d, d->fonts, &r->fonts, &r->fontCount) &&
-         CopyTable(d, d->charStyles, &r->charStyles, &r->charStyleCount) &&
          CopyTable(d, d->paraFormats, &r->paraFormats, &r->paraFormatCount);
 }
 
@@ -1061,7 +1072,7 @@ UNDOSTR* edBeginTextUndo(TEXTSTORESTR* store, VIEWSTR* view, int32_t kind) {
   }
   gxClearUndo(nullptr);
   UNDOSTR* r = RecordSelection(store, view);
-  if (r && HoldsCharTables(kind) && !SaveCharTables(r)) {
+  if (r && (!SaveEditFormats(r) || (HoldsCharTables(kind) && !SaveCharTables(r)))) {
     docFreeUndo(kind, r);
     return nullptr;
   }
@@ -1088,6 +1099,10 @@ UNDOSTR* docUndoTextCut(TEXTSTORESTR* store, VIEWSTR* view) {
   if (!store || !view || !view->document) return nullptr;
   gxClearUndo(nullptr);
   UNDOSTR* r = RecordSelection(store, view);
+  if (r && !SaveEditFormats(r)) {
+    docFreeUndo(UNDO_CUT_TEXT, r);
+    return nullptr;
+  }
   return r && Register(UNDO_CUT_TEXT, r) ? r : nullptr;
 }
 
@@ -1203,18 +1218,26 @@ int32_t PerformText(int32_t kind, UNDOSTR* r) {
     r->caretAfterPara = nullptr;
   }
 
-  if (r->holdsFormats) {
-    // The character formats, fonts and styles change places with the
-    // record's, and the whole document is formatted again in them.
+  if (r->holdsEditFormats) {
+    // The character and paragraph formats change places with the record's.
+    // Paragraphs outside the range name only entries both tables share:
+    // the edit changed none of them, and any entry it made or reused is
+    // named only from inside the range. Measures kept by entry go with it.
     DOCUMENTSTR* d = r->document;
     std::swap(d->charFormats.entries, r->charFormats);
     std::swap(d->charFormats.count, r->charFormatCount);
+    std::swap(d->paraFormats.entries, r->paraFormats);
+    std::swap(d->paraFormats.count, r->paraFormatCount);
+    txtFreeFontCache(d);
+  }
+  if (r->holdsFormats) {
+    // The fonts and styles change places with the record's, and the whole
+    // document is formatted again in them.
+    DOCUMENTSTR* d = r->document;
     std::swap(d->fonts.entries, r->fonts);
     std::swap(d->fonts.count, r->fontCount);
     std::swap(d->charStyles.entries, r->charStyles);
     std::swap(d->charStyles.count, r->charStyleCount);
-    std::swap(d->paraFormats.entries, r->paraFormats);
-    std::swap(d->paraFormats.count, r->paraFormatCount);
     txtFreeFontCache(d);
     docRebreakDocument(d);
     txtReformatDocument(d, view);

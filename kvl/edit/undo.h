@@ -136,9 +136,9 @@ struct UNDOSTR {
   PARAGRAPHSTR* caretAfterPara;  // where the edit left the caret
   uint16_t caretAfterOffset;
   int32_t textValues[5];
-  // Character-style edits (kind 55): the document's character-format,
-  // font and character-style tables as they were, put back (swapped) when
-  // performed.
+  // Character-style edits (kind 55) and format changes (kind 4): the
+  // document's font and character-style tables as they were, put back
+  // (swapped) when performed; the character formats as every text record.
   int32_t holdsFormats;
   CHARFMTSTR* charFormats;
   int32_t charFormatCount;
@@ -146,6 +146,13 @@ struct UNDOSTR {
   int32_t fontCount;
   CHARSTYLESTR* charStyles;
   int32_t charStyleCount;
+  // Every text-range record: the document's character-format table
+  // (`charFormats`) and paragraph-format table (`paraFormats` below) as
+  // they were, swapped back when performed. An edit of the text interns
+  // formats of its own (a split or an emptied paragraph takes the format at
+  // its caret, a deletion's seam the change it writes), which the undone
+  // edit takes with it.
+  int32_t holdsEditFormats;
 
   // Ranges of several stores (UF_MULTI), the newest first, and the texts
   // of objects the step changed, the newest first.

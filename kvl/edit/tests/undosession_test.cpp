@@ -337,11 +337,15 @@ TEST_F(UndoSession, AFreshSessionUndoesAndRedoesToTheSavedBytes) { Session(Fresh
 // that took nothing replacing the step before them, undone pastes leaving
 // a frame's store marked (1, 2, 3099132991, 1021038157, 1323814898,
 // 3715769653); a key that took nothing counted as moving the run's caret
-// (3876221283).
+// (3876221283); deleting or typing over a styled selection, undone,
+// leaving the paragraph format its splits interned in the table
+// (2457266955, 3903233074, 3287341103, 2525715470), or a character
+// format the deletion interned (3286227233).
 class UndoSessionSeeds : public UndoSession, public ::testing::WithParamInterface<uint32_t> {};
 
 TEST_P(UndoSessionSeeds, SessionsUndoAndRedoToTheSavedBytes) { Session(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(Fixed, UndoSessionSeeds,
                          ::testing::Values(1u, 2u, 3u, 4u, 5u, 6u, 2293247529u, 2511379628u, 3099132991u, 1021038157u,
-                                           1323814898u, 3715769653u, 3876221283u));
+                                           1323814898u, 3715769653u, 3876221283u, 2457266955u, 3903233074u,
+                                           3287341103u, 2525715470u, 3286227233u));
