@@ -1012,6 +1012,18 @@ Takes DeletionAt(const PARAGRAPHSTR* p, uint32_t offset) {
   return Takes::kNothing;
 }
 
+// Whether a selected range holds nothing a deletion can take: it runs from
+// the very end of the story's last real paragraph into its closing one,
+// whose seam never goes (the split and join would only make the closing
+// paragraph again).
+bool RangeTakesNothing(VIEWSTR* view) {
+  TEXTPOSSTR first{}, second{};
+  txtGetSelectionRange(view, &first, &second, 0);
+  const PARAGRAPHSTR* p = first.paragraph;
+  return p && p->next && p->next == second.paragraph && !second.paragraph->next && second.offset == 0 &&
+         first.offset >= p->length;
+}
+
 // Whether the element behind the caret position may go: not in a table's
 // anchor paragraph (the box says why), and a serial number's field only
 // when the user agrees.
@@ -1040,6 +1052,8 @@ int32_t DeleteAtCaret(TEXTSTORESTR* store, VIEWSTR* view, UNDOSTR* record, int32
     if (takes == Takes::kNothing) return 0;
     if (takes == Takes::kElement && !asked && !ElementMayGo(view, c.position.paragraph, c.position.offset))
       return 0;
+  } else if (RangeTakesNothing(view)) {
+    return 0;
   }
   UNDOSTR* r = record ? record : docBeginTextUndo(store, view, kind);
   if (!r) return 0;

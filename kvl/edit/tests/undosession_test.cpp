@@ -340,7 +340,10 @@ TEST_F(UndoSession, AFreshSessionUndoesAndRedoesToTheSavedBytes) { Session(Fresh
 // (3876221283); deleting or typing over a styled selection, undone,
 // leaving the paragraph format its splits interned in the table
 // (2457266955, 3903233074, 3287341103, 2525715470), or a character
-// format the deletion interned (3286227233).
+// format the deletion interned (3286227233); Delete over a range from the
+// end of the last real paragraph into the closing one, which takes
+// nothing, making a step of its own that the next Undo undid instead of
+// the edit before it (2858765367, 24241651, 2108100693).
 class UndoSessionSeeds : public UndoSession, public ::testing::WithParamInterface<uint32_t> {};
 
 TEST_P(UndoSessionSeeds, SessionsUndoAndRedoToTheSavedBytes) { Session(GetParam()); }
@@ -348,4 +351,5 @@ TEST_P(UndoSessionSeeds, SessionsUndoAndRedoToTheSavedBytes) { Session(GetParam(
 INSTANTIATE_TEST_SUITE_P(Fixed, UndoSessionSeeds,
                          ::testing::Values(1u, 2u, 3u, 4u, 5u, 6u, 2293247529u, 2511379628u, 3099132991u, 1021038157u,
                                            1323814898u, 3715769653u, 3876221283u, 2457266955u, 3903233074u,
-                                           3287341103u, 2525715470u, 3286227233u));
+                                           3287341103u, 2525715470u, 3286227233u, 2858765367u, 24241651u,
+                                           2108100693u));
