@@ -1125,6 +1125,8 @@ LRESULT UserRunProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam)
     End(window, run, 0);
     return 1;
   }
+  if (message == WM_DRAWITEM)
+    return gxFormDrawItem(window, run->form, run->items, run->count, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
   if (message != WM_COMMAND || run->busy) return 0;
   const int32_t control = LOWORD(wParam);
   const uint32_t code = HIWORD(wParam);
