@@ -40,6 +40,7 @@ std::vector<std::string> g_acts;
 // A wizard's pages: the acts of each showing, by its number (wParam).
 const std::vector<std::vector<std::string>>* g_perPage = nullptr;
 bool g_sawWindow = false;
+std::vector<std::u16string> g_shown;  // the texts of controls 1, 2 and 100
 bool g_pictureShown = false;  // the item's area had the procedure's image
 std::vector<std::string> g_heard;
 int32_t g_endOn = -1;  // the item whose change makes the procedure end the dialog with 7
@@ -59,6 +60,14 @@ LRESULT OwnerProc(HWND w, uint32_t m, WPARAM wp, LPARAM lp) {
   HWND dialog = focus ? GetParent(focus) : HWND();
   g_sawWindow = dialog && gxIsDialogWindow(dialog) && !GetParent(dialog);
   if (!g_sawWindow) return 0;
+  // What the window shows on its buttons and its message.
+  g_shown.clear();
+  for (int32_t id : {1, 2, 100}) {
+    char16_t text[256] = {};
+    HWND c = Child(dialog, id);
+    if (c && IsWindowVisible(c)) GetWindowText(c, text, 256);
+    g_shown.push_back(c && IsWindowVisible(c) ? std::u16string(text) : u"(none)");
+  }
   for (const std::string& act : g_acts) {
     if (act.rfind("type ", 0) == 0) {
       for (char c : act.substr(5)) PostMessage(focus, WM_CHAR, static_cast<WPARAM>(c), 0);
@@ -286,6 +295,61 @@ TEST(DialogUser, TheButtonsAProcedureAnswersArePressedInItsWindow) {
   EXPECT_EQ(g_moves, (std::vector<std::string>{"next 2161", "back 2162", "next 2161", "next 2162"}));
   gxw::UseDriverForTests(nullptr);
   gxScriptClear();
+  DestroyWindow(owner);
+  gxTestSetUIFace(nullptr);
+}
+
+// A remembered warning or question shows its message above its box, and
+// OK, or Yes and No; the box ticked comes back in the first item.
+TEST(DialogUser, ARememberedWarningShowsItsMessageAndItsButtons) {
+  HINSTANCE module = gxRegisterResources(&gxres_kvl);
+  gxTestSetUIFace(GX_TEST_FACE);
+  gxSetScreenMetrics(96, 96, 1280, 1024);
+  GXWNDCLASS c{};
+  c.proc = OwnerProc;
+  c.className = u"DlgUserOwner";
+  gxRegisterClass(&c);
+  const RECT place{100, 100, 700, 600};
+  HWND owner = gxCreateWindow(u"DlgUserOwner", u"owner", WS_VISIBLE, &place, HWND(), 0, module, nullptr);
+  ASSERT_TRUE(owner);
+  Display display;
+  gxw::UseDriverForTests(&display);
+  gxScriptClear();
+  g_endOn = -1;
+  const struct {
+    uint32_t dialog;
+    std::vector<std::string> acts;
+    int32_t result;
+    std::u16string yes, no, message;  // starts of the texts
+  } cases[] = {
+      // A question: the box ticked, then No.
+      {1136, {"space 101", "space 2"}, 0, u"&Yes", u"&No", u"To name the disc"},
+      {1148, {"key 13"}, 1, u"&Yes", u"&No", u"Do you want to close"},
+      // A warning: OK alone.
+      {1137, {"space 101", "key 13"}, 1, u"OK", u"(none)", u"The disc in the drive"},
+      {1179, {"key 13"}, 1, u"OK", u"(none)", u"No music database"},
+      {1180, {"key 13"}, 1, u"OK", u"(none)", u"The track lengths"},
+  };
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.dialog);
+    g_acts = t.acts;
+    g_shown.clear();
+    int32_t count = 0;
+    GXGENDIALOGSTR* items = gxLoadDialogData(module, t.dialog, &count);
+    ASSERT_TRUE(items);
+    PostMessage(owner, kUserActs, 0, 0);
+    EXPECT_EQ(gxGenDialogBox(module, t.dialog, owner, Procedure, items, count, 0), t.result);
+    ASSERT_EQ(g_shown.size(), 3u);
+    EXPECT_EQ(g_shown[0], t.yes);
+    EXPECT_EQ(g_shown[1], t.no);
+    EXPECT_EQ(g_shown[2].substr(0, t.message.size()), t.message);
+    const bool ticked = t.acts[0] == "space 101";
+    EXPECT_EQ(items[0].value, ticked ? 1 : 0);
+    gxFreeDialogData(items, count);
+    while (gxDispatch(HWND(), 3, 0, HWND())) {
+    }
+  }
+  gxw::UseDriverForTests(nullptr);
   DestroyWindow(owner);
   gxTestSetUIFace(nullptr);
 }
