@@ -1251,6 +1251,12 @@ int32_t gxGenDialogBox(HINSTANCE module, uint32_t id, HWND owner, GXGENDLGPROC p
   if (!TakeStep("dialog", id, &step)) {
     // On the desktop its user answers it in a window.
     if (gxOnDisplay()) {
+      // A file dialog's items are answered in the file dialog's window.
+      int32_t asFile = 0;
+      if (gxw::RunFileDialogItems(module, id, owner, proc, items, count, state, &asFile)) {
+        if (modal.Ended(&ended)) return ended;
+        return asFile;
+      }
       UserRun run;
       run.id = id;
       run.proc = proc;
@@ -1511,6 +1517,8 @@ BOOL gxGenEndDialog(HWND dialog, int32_t result) {
     CloseModeless(m);
     return 1;
   }
+  // The file dialog's window, which its hook knows by its handle.
+  if (dialog && gxw::EndFileDialogWindow(dialog, result)) return 1;
   // The innermost modal dialog, which its procedure knows by the null
   // handle; once ended it stays ended with its first result.
   if (dialog || t_modal.empty()) return 0;
