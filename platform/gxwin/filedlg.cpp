@@ -522,7 +522,7 @@ int32_t RunOnDesktop(Run& run, uint32_t id, const std::u16string& title, const s
   // The extension's other items: its check boxes and buttons, each on a
   // row under the type list, labelled as its template says (or by its
   // text).
-  const GXRESENTRY* lookEntry = templates ? gxFindResource(templates, GXRES_DIALOGLOOK, id) : nullptr;
+  const GXRESENTRY* lookEntry = gxFindResource(templates, GXRES_DIALOGLOOK, id);
   const auto* look = lookEntry && lookEntry->data && static_cast<int32_t>(lookEntry->count) <= r.itemCount
                          ? static_cast<const GXRESDIALOGLOOK*>(lookEntry->data)
                          : nullptr;
@@ -781,9 +781,7 @@ bool gxw::RunFileDialogItems(HINSTANCE module, uint32_t id, HWND owner, GXGENDLG
   r.itemCount = count;
   r.nameItem = area;
   r.typeItem = type;
-  // Without entries of its own the type shows every file.
-  if (items[type].value < 0 || items[type].value >= std::max(items[type].entryCount, 1)) items[type].value = 0;
-  const GXRESENTRY* look = module ? gxFindResource(module, GXRES_DIALOGLOOK, id) : nullptr;
+  const GXRESENTRY* look = gxFindResource(module, GXRES_DIALOGLOOK, id);
   const auto* l = look && look->data ? static_cast<const GXRESDIALOGLOOK*>(look->data) : nullptr;
   const std::u16string title = l && l->title && *l->title ? std::u16string(l->title) : Text(module, 0);
   char16_t here[261] = {};
