@@ -76,12 +76,27 @@ int32_t Ink(HDC dc, const RECT& r) {
   return n;
 }
 
+// The form and items a window draws its owner-drawn entries from.
+const GXDLGFORM* g_form = nullptr;
+GXGENDIALOGSTR* g_items = nullptr;
+int32_t g_count = 1;
+LRESULT DrawsItems(HWND dialog, uint32_t message, WPARAM, LPARAM lParam) {
+  if (message != WM_DRAWITEM) return 0;
+  return gxFormDrawItem(dialog, g_form, g_items, g_count, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+}
+
 // A dialog's window over its template's items, drawn into a new image.
 HDC Draw(HINSTANCE module, const GXDLGFORM* form, uint32_t id, int32_t* w, int32_t* h) {
-  HWND dialog = gxCreateDialogIndirect(module, &form->dialog, HWND(), Quiet, 0, WS_VISIBLE);
-  if (!dialog) return nullptr;
   int32_t count = 0;
   GXGENDIALOGSTR* items = gxLoadDialogData(module, id, &count);
+  g_form = form;
+  g_items = items;
+  g_count = count;
+  HWND dialog = gxCreateDialogIndirect(module, &form->dialog, HWND(), DrawsItems, 0, WS_VISIBLE);
+  if (!dialog) {
+    gxFreeDialogData(items, count);
+    return nullptr;
+  }
   gxFormShowItems(dialog, form, items, count);
   RECT r{};
   GetClientRect(dialog, &r);
@@ -91,6 +106,9 @@ HDC Draw(HINSTANCE module, const GXDLGFORM* form, uint32_t id, int32_t* w, int32
   if (dc) gxTestPaintInto(dialog, dc);
   DestroyWindow(dialog);
   gxFreeDialogData(items, count);
+  g_form = nullptr;
+  g_items = nullptr;
+  g_count = 1;
   return dc;
 }
 
@@ -315,12 +333,6 @@ TEST_F(DialogLayout, ALongTextComesBackWhole) {
 
 // A colour list shows each entry as a swatch of its colour and its name;
 // a caller that draws its own entries draws them in the window too.
-const GXDLGFORM* g_form = nullptr;
-GXGENDIALOGSTR* g_items = nullptr;
-LRESULT DrawsItems(HWND dialog, uint32_t message, WPARAM, LPARAM lParam) {
-  if (message != WM_DRAWITEM) return 0;
-  return gxFormDrawItem(dialog, g_form, g_items, 1, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
-}
 int32_t OwnSwatch(const DRAWITEMSTRUCT* item, const GXCOLORTAB*, int32_t, void*) {
   HBRUSH b = gxCreateSolidBrush(0x00FFFF);  // yellow, whatever the entry
   gxFillRect(item->hDC, &item->rcItem, b);
@@ -365,6 +377,7 @@ TEST_F(DialogLayout, AColourListShowsASwatchOfEachEntrysColour) {
     items[0].value = c.chosen;
     g_form = form;
     g_items = items;
+    g_count = count;
     HWND dialog = gxCreateDialogIndirect(fixture_, &form->dialog, HWND(), DrawsItems, 0, WS_VISIBLE);
     ASSERT_TRUE(dialog);
     ASSERT_TRUE(gxFormShowItems(dialog, form, items, count));
