@@ -543,6 +543,63 @@ if by_keys is not None and by_script is not None:
     check(by_keys != original, "the grid typed in its window reaches the document")
     check(by_keys == by_script, "the document is the scripted run's byte for byte")
 
+# Save As through the file dialog's window: File, Save As (Alt+F, A), the
+# name typed over the one the box starts with, Enter; the file saved is the
+# one the same name given by a script saves, byte for byte.
+def save_as_session(name, target, typed):
+    script = "box * -> 6\n" if typed else "dialog 1305: text 0 %s; ok\nbox * -> 6\n" % target
+    proc, doc, env = start(name, script, trace=True)
+    window, size = frame_window(proc)
+    if not check(window is not None and until(lambda: traced(proc, "slot appAfterStart")),
+                 name + ": a session for Save As shows its frame"):
+        proc.kill()
+        return None
+    xdo("mousemove", "--window", window, 8, 8)
+    xdo("key", "alt+f")
+    time.sleep(0.3)
+    if typed:
+        shown = after(proc, "file dialog 1305 opens on the desktop", lambda: xdo("key", "a"))
+        box, end = None, time.time() + 20
+        while shown and box is None and time.time() < end:
+            for w in xdo("search", "--onlyvisible", "--pid", proc.pid).stdout.split():
+                width, height = geometry(w)
+                if w != window and 200 < width < 900 and 100 < height < 700:
+                    box = w
+            time.sleep(0.3)
+        check(box is not None, "Save As opens the file dialog as a window of its own")
+        if box is not None:
+            # The pointer gives the window the keyboard, Alt+N the name box
+            # ("File name:").
+            xdo("mousemove", "--window", box, 3, 3)
+            xdo("click", 1)
+            time.sleep(0.3)
+        xdo("key", "alt+n")
+        xdo("key", "End")
+        xdo("key", "shift+Home")
+        xdo("key", "BackSpace")
+        xdo("type", "--delay", 40, target)
+        check(after(proc, "dialog 1305 -> 1 (by its user, as a file dialog)", lambda: xdo("key", "Return")),
+              "Enter takes the typed name in the file dialog")
+    else:
+        check(after(proc, "dialog 1305 -> OK (scripted)", lambda: xdo("key", "a")), "the scripted run answers Save As")
+    check(until(lambda: os.path.exists(target)), name + ": the document is saved under the name given")
+    time.sleep(0.5)
+    ask_to_close(int(window))
+    code = wait_exit(proc, 60)
+    check(code == 0, name + ": the designer ends", "exit %r" % code)
+    return read(target) if os.path.exists(target) else None
+
+
+# Both runs save under the same name (a document keeps its own name).
+saved_as = os.path.join(WORK, "saved as.kvd")
+by_keys = save_as_session("saveas", saved_as, True)
+if os.path.exists(saved_as):
+    os.remove(saved_as)
+shutil.rmtree(os.path.join(WORK, "saveas"), ignore_errors=True)
+by_script = save_as_session("saveas", saved_as, False)
+if by_keys is not None and by_script is not None:
+    check(by_keys == by_script, "the file saved through the typed name is the scripted run's byte for byte")
+
 # An unscripted message box is a window of its own: closing an edited
 # document asks the save question over the frame, the keyboard answers it
 # (Alt+Y: Yes) and the designer ends, the document saved.

@@ -75,3 +75,11 @@ GXAPI int32_t gxCheckDialogForm(const GXDLGFORM* form, char* problems, int32_t s
 // held to its bounds, a text to its buffer): the count of items changed.
 GXAPI BOOL gxFormShowItems(HWND dialog, const GXDLGFORM* form, const GXGENDIALOGSTR* items, int32_t count);
 GXAPI int32_t gxFormTakeItems(HWND dialog, const GXDLGFORM* form, GXGENDIALOGSTR* items, int32_t count);
+// Draws an entry of a form's control its owner draws (WM_DRAWITEM from
+// the dialog's window): a colour list's entry is a swatch of its colour
+// and its name (the table's, else "Color n"), drawn by the list's own
+// drawing procedure when its caller gave one (as its list is drawn
+// headless). 0 when the control is none of the form's colour lists.
+struct DRAWITEMSTRUCT;
+GXAPI BOOL gxFormDrawItem(HWND dialog, const GXDLGFORM* form, const GXGENDIALOGSTR* items, int32_t count,
+                          const DRAWITEMSTRUCT* item);

@@ -16,6 +16,17 @@
 // An extension template places them among its own items by these control
 // ids; a template without one gets it as an item after its own.
 enum : int32_t { GX_FILEDLG_NAME = 1152, GX_FILEDLG_TYPES = 1136 };
+// The file dialog's own area in a caller's template. A data-driven dialog
+// (gxGenDialogBox) whose items hold an item of this control is a file
+// dialog with the other items as its extension: on the desktop, with no
+// script step for it, its user answers it in the file dialog's window (the
+// item's text the name box, the item of control GX_FILEDLG_TYPES, or else
+// the first choice or list without a control, the file type, the other
+// items beside with the labels of the template of that id when the module
+// has one); its procedure hears the changes as the data-driven dialog's
+// (GXDLG_ITEMCHANGED, WM_COMMAND, WM_DRAWITEM for the preview) and may end
+// it with gxGenEndDialog. Headless and scripted it runs as before.
+enum : int32_t { GX_FILEDLG_AREA = 1119 };
 // The library's own template (a name box and a type list, items 0 and 1),
 // run when the request names no extension template.
 enum : uint32_t { GX_FILE_DIALOG = 60140 };

@@ -48,6 +48,8 @@
 #include "gxmemman/path.h"
 #include "gxmemman/pool.h"
 #include "gxmemman/strings.h"
+#include "gxwin/dlgres.h"
+#include "gxwin/filedlg.h"
 #include "gxwin/gxwin.h"
 #include "gxwin/picture.h"
 #include "kvos/fileio.h"
@@ -138,10 +140,14 @@ bool SaveAsDialog(HWND owner, GXCHAR* target, int32_t* type) {
   GXCHAR proposed[GX_MAX_PATH] = {};
   if (g_saveAsPath[0]) gxCopyString(proposed, g_saveAsPath, GX_MAX_PATH);
   else gxCopyString(proposed, target, GX_MAX_PATH);
+  // The file dialog's name (its area) and the type: on the desktop its
+  // user answers it in the file dialog's window.
   GXGENDIALOGSTR items[2] = {};
-  items[0].kind = 1;
+  items[0].kind = GXDLG_KIND_TEXT;
+  items[0].control = GX_FILEDLG_AREA;
   items[0].text = proposed;
   items[0].textSize = GX_MAX_PATH;
+  items[1].kind = GXDLG_KIND_CHOICE;
   items[1].value = *type;
   if (!gxGenDialogBox(nullptr, kSaveAsDialog, owner, nullptr, items, 2, 0) || !proposed[0]) return false;
   g_saveAsPath[0] = 0;

@@ -1125,6 +1125,8 @@ LRESULT UserRunProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam)
     End(window, run, 0);
     return 1;
   }
+  if (message == WM_DRAWITEM)
+    return gxFormDrawItem(window, run->form, run->items, run->count, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
   if (message != WM_COMMAND || run->busy) return 0;
   const int32_t control = LOWORD(wParam);
   const uint32_t code = HIWORD(wParam);
@@ -1249,6 +1251,12 @@ int32_t gxGenDialogBox(HINSTANCE module, uint32_t id, HWND owner, GXGENDLGPROC p
   if (!TakeStep("dialog", id, &step)) {
     // On the desktop its user answers it in a window.
     if (gxOnDisplay()) {
+      // A file dialog's items are answered in the file dialog's window.
+      int32_t asFile = 0;
+      if (gxw::RunFileDialogItems(module, id, owner, proc, items, count, state, &asFile)) {
+        if (modal.Ended(&ended)) return ended;
+        return asFile;
+      }
       UserRun run;
       run.id = id;
       run.proc = proc;
@@ -1509,6 +1517,8 @@ BOOL gxGenEndDialog(HWND dialog, int32_t result) {
     CloseModeless(m);
     return 1;
   }
+  // The file dialog's window, which its hook knows by its handle.
+  if (dialog && gxw::EndFileDialogWindow(dialog, result)) return 1;
   // The innermost modal dialog, which its procedure knows by the null
   // handle; once ended it stays ended with its first result.
   if (dialog || t_modal.empty()) return 0;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "gxwin/ctlstrip.h"
 #include "gxwin/dlgdraw.h"
 #include "gxwin/dlgres.h"
 #include "gxwin/edit.h"
@@ -441,6 +442,12 @@ class Layout {
         else
           Add(WindowId(i), u"COMBOBOX", u"", child | WS_TABSTOP | CBS_DROPDOWNLIST, x, y, w, h, i, GX_FORM_VALUE);
         break;
+      case GXDLG_KIND_COLORLIST:
+        // Each entry a swatch of its colour and its name (gxFormDrawItem).
+        Add(WindowId(i), u"COMBOBOX", u"",
+            child | WS_TABSTOP | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS, x, y, w, h, i,
+            GX_FORM_VALUE);
+        break;
       default:
         Add(WindowId(i), u"COMBOBOX", u"", child | WS_TABSTOP | CBS_DROPDOWNLIST, x, y, w, h, i, GX_FORM_VALUE);
         break;
@@ -678,6 +685,30 @@ HWND GetDlgItem(HWND dialog, int32_t id) {
     if (gxGetWindowId(children[i]) == id) return children[i];
   return HWND();
 }
+// The entries a colour list shows: those of its table (less the hidden
+// ones) when the caller gave one, else as many as the item counts, at most
+// a list's rows.
+int32_t ColourEntries(const GXGENDIALOGSTR& it) {
+  const GXCOLORLISTSTR* list = it.colorList;
+  const int32_t n = list && list->table ? std::min(list->count - list->hidden, it.entryCount > 0 ? it.entryCount
+                                                                                                 : list->count)
+                                        : it.entryCount;
+  return std::clamp(n, 0, int32_t{GXDLG_COLORLISTROWS});
+}
+
+std::u16string Number(int64_t v);
+
+// The name of a colour list's entry: its table's name, or "Color n".
+std::u16string ColourName(const GXGENDIALOGSTR& it, int32_t k) {
+  const GXCOLORLISTSTR* list = it.colorList;
+  if (list && list->table && k >= 0 && k < list->count) {
+    const GXCOLORTAB& c = list->table[k];
+    const std::u16string name(c.name, std::find(c.name, c.name + 29, u'\0'));
+    if (!name.empty()) return name;
+  }
+  return u"Color " + Number(k + 1);
+}
+
 std::u16string Number(int64_t v) {
   const std::string s = std::to_string(v);
   return std::u16string(s.begin(), s.end());
@@ -717,8 +748,8 @@ BOOL gxFormShowItems(HWND dialog, const GXDLGFORM* form, const GXGENDIALOGSTR* i
       const bool combo = IsClass(c, u"COMBOBOX");
       SendMessage(control, combo ? CB_RESETCONTENT : LB_RESETCONTENT, 0, 0);
       if (it.kind == GXDLG_KIND_COLORLIST) {
-        for (int32_t k = 0; k < std::min(it.entryCount, 256); ++k)
-          SendMessage(control, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>((u"Color " + Number(k + 1)).c_str()));
+        for (int32_t k = 0; k < ColourEntries(it); ++k)
+          SendMessage(control, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(ColourName(it, k).c_str()));
       } else if (Entries(it)) {
         for (int32_t k = 0; k < it.entryCount && it.entries[k]; ++k)
           SendMessage(control, combo ? CB_ADDSTRING : LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(it.entries[k]));
@@ -785,4 +816,28 @@ int32_t gxFormTakeItems(HWND dialog, const GXDLGFORM* form, GXGENDIALOGSTR* item
       ++n;
     }
   return n;
+}
+
+BOOL gxFormDrawItem(HWND dialog, const GXDLGFORM* form, const GXGENDIALOGSTR* items, int32_t count,
+                    const DRAWITEMSTRUCT* item) {
+  if (!form || !items || !item || !item->hDC || !IsWindow(dialog)) return 0;
+  const GXDLGTEMPLATE& t = form->dialog;
+  for (int32_t i = 0; i < t.count; ++i) {
+    const GXDLGFORMCONTROL& r = form->placed[i];
+    if (t.controls[i].id != static_cast<int32_t>(item->CtlID) || r.role != GX_FORM_VALUE || r.item < 0 ||
+        r.item >= count)
+      continue;
+    const GXGENDIALOGSTR& it = items[r.item];
+    if (it.kind != GXDLG_KIND_COLORLIST) return 0;
+    const GXCOLORLISTSTR* list = it.colorList;
+    const int32_t entries = ColourEntries(it);
+    // The caller's own drawing of an entry, as its list is drawn headless;
+    // else the library's swatch with the entry's name.
+    if (list && list->table && list->draw) return list->draw(item, list->table, list->count, list->user) ? 1 : 0;
+    const int32_t k = static_cast<int32_t>(item->itemID);
+    const std::u16string name = k >= 0 && k < entries ? ColourName(it, k) : std::u16string();
+    return gxCtlDrawColorItem(item, list ? list->table : nullptr, list && list->table ? entries : 0, name.c_str(), 0,
+                              0);
+  }
+  return 0;
 }

@@ -19,6 +19,7 @@
 #include "gxwin/dlgres.h"
 #include "gxwin/dlgwindow.h"
 #include "gxwin/edit.h"
+#include "gxwin/gxres.h"
 #include "gxwin/listbox.h"
 #include "gxwin/msgbox.h"
 #include "gxwin/windialog.h"
@@ -182,7 +183,11 @@ struct Desk {
   std::vector<std::u16string> folders, files;
   int32_t preview = -1;
   bool quiet = false;  // the window itself is setting the name box
+  HINSTANCE templates{};       // the module of the extension's template (its labels)
+  HWND window{};
+  std::vector<int32_t> extras;  // the extension's other items shown, by index
 };
+thread_local std::vector<Desk*> t_desks;  // the windows open on this thread
 
 char16_t Lower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
 
@@ -369,6 +374,13 @@ LRESULT DeskProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM lParam) {
     d->quiet = true;
     SetWindowText(Control(dialog, GX_FILEDLG_NAME), r.items[r.nameItem].text);
     d->quiet = false;
+    for (int32_t i : d->extras) {
+      const GXGENDIALOGSTR& it = r.items[i];
+      HWND c = Control(dialog, it.control);
+      if (it.kind == GXDLG_KIND_CHECK) SendMessage(c, BM_SETCHECK, it.value ? BST_CHECKED : BST_UNCHECKED, 0);
+      EnableWindow(c, (it.flags & GXDLG_DISABLED) ? 0 : 1);
+      ShowWindow(c, (it.flags & GXDLG_HIDDEN) ? SW_HIDE : SW_SHOW);
+    }
     ListFolder(dialog, *d);
     d->run->initSent = true;
     DeskHook(dialog, *d, WM_INITDIALOG, 0, reinterpret_cast<LPARAM>(&r));
@@ -430,8 +442,31 @@ LRESULT DeskProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM lParam) {
       gxEndDialog(dialog, 0);
       return 1;
     default:
-      return 0;
+      break;
   }
+  // The extension's own controls: a check box turned over is a change of
+  // its item, a button pressed a command, as the data-driven dialog's.
+  for (int32_t i : d->extras) {
+    GXGENDIALOGSTR& it = r.items[i];
+    if (it.control != id || code != BN_CLICKED) continue;
+    if (it.kind == GXDLG_KIND_CHECK) {
+      it.value = SendMessage(Control(dialog, id), BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0;
+      it.flags |= GXDLG_CHANGED;
+      GXDLGNOTIFYSTR n{};
+      n.items = r.items;
+      n.count = r.itemCount;
+      n.item = i;
+      n.control = it.control;
+      n.state = r.hookData;
+      DeskHook(dialog, *d, GXDLG_ITEMCHANGED, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&n));
+    } else {
+      constexpr uint32_t kPressed = 5;
+      DeskHook(dialog, *d, WM_COMMAND, static_cast<WPARAM>(static_cast<uint16_t>(id) | (kPressed << 16)),
+               static_cast<LPARAM>(r.hookData));
+    }
+    return 1;
+  }
+  return 0;
 }
 
 // The preview: the extension's owner-drawn item, drawn by the hook on the
@@ -471,7 +506,7 @@ LRESULT PreviewProc(HWND w, uint32_t message, WPARAM wParam, LPARAM lParam) {
 // preview beside it when the extension has one), the name box and the type
 // list with their labels, OK and Cancel.
 int32_t RunOnDesktop(Run& run, uint32_t id, const std::u16string& title, const std::u16string& button,
-                     const std::u16string& folder) {
+                     const std::u16string& folder, HINSTANCE templates) {
   GXOPENFILENAME& r = *run.request;
   if (!gxClassExists(kPreviewClass)) {
     GXWNDCLASS cls{0, PreviewProc, 0, gxSysRes(), kPreviewClass};
@@ -479,11 +514,34 @@ int32_t RunOnDesktop(Run& run, uint32_t id, const std::u16string& title, const s
   }
   gxRegisterStandardControls();
   Desk d{&run, &r, id, folder};
+  d.templates = templates;
   while (d.folder.size() > 1 && d.folder.back() == u'/') d.folder.pop_back();
   for (int32_t i = 0; i < r.itemCount; ++i)
     if (r.items[i].kind == GXDLG_OWNERDRAWN && d.preview < 0) d.preview = i;
   const int32_t side = d.preview >= 0 ? 130 : 0;
-  const GXDLGCONTROL controls[] = {
+  // The extension's other items: its check boxes and buttons, each on a
+  // row under the type list, labelled as its template says (or by its
+  // text).
+  const GXRESENTRY* lookEntry = gxFindResource(templates, GXRES_DIALOGLOOK, id);
+  const auto* look = lookEntry && lookEntry->data && static_cast<int32_t>(lookEntry->count) <= r.itemCount
+                         ? static_cast<const GXRESDIALOGLOOK*>(lookEntry->data)
+                         : nullptr;
+  std::vector<std::u16string> labels;
+  labels.reserve(static_cast<size_t>(std::max(r.itemCount, 0)));
+  for (int32_t i = 0; i < r.itemCount; ++i) {
+    const GXGENDIALOGSTR& it = r.items[i];
+    if (i == r.nameItem || i == r.typeItem || i == d.preview || it.control <= 0) continue;
+    if (it.kind != GXDLG_KIND_CHECK && it.kind != GXDLG_KIND_NONE) continue;
+    std::u16string label;
+    if (look && look->items && i < static_cast<int32_t>(lookEntry->count) && look->items[i].label)
+      label = look->items[i].label;
+    if (label.empty() && it.text) label = it.text;
+    if (label.empty()) continue;
+    d.extras.push_back(i);
+    labels.push_back(label);
+  }
+  const int32_t extraTop = 176, extraRow = 14;
+  std::vector<GXDLGCONTROL> controls = {
       {kFolderLine, u"Static", u"", kChild, 6, 6, 220 + side, 10},
       {kUp, u"BUTTON", u"&Up", kStop | BS_PUSHBUTTON, 230 + side, 4, 40, 14},
       {kFiles, u"LISTBOX", u"", kStop | LBS_NOTIFY, 6, 22, 264, 110},
@@ -495,10 +553,20 @@ int32_t RunOnDesktop(Run& run, uint32_t id, const std::u16string& title, const s
       {IDOK, u"BUTTON", button.c_str(), kStop | BS_DEFPUSHBUTTON, 220 + side, 138, 50, 14},
       {IDCANCEL, u"BUTTON", u"Cancel", kStop | BS_PUSHBUTTON, 220 + side, 156, 50, 14},
   };
-  const GXDLGTEMPLATE form{id, title.c_str(), 276 + side, 176, controls, static_cast<int32_t>(std::size(controls))};
+  for (size_t k = 0; k < d.extras.size(); ++k) {
+    const GXGENDIALOGSTR& it = r.items[d.extras[k]];
+    const int32_t y = extraTop + static_cast<int32_t>(k) * extraRow;
+    if (it.kind == GXDLG_KIND_CHECK)
+      controls.push_back({it.control, u"BUTTON", labels[k].c_str(), kStop | BS_AUTOCHECKBOX, 6, y, 264 + side, 12});
+    else
+      controls.push_back({it.control, u"BUTTON", labels[k].c_str(), kStop | BS_PUSHBUTTON, 6, y, 80, 14});
+  }
+  const int32_t height = extraTop + static_cast<int32_t>(d.extras.size()) * extraRow;
+  const GXDLGTEMPLATE form{id, title.c_str(), 276 + side, height, controls.data(), static_cast<int32_t>(controls.size())};
   gxw::TraceLine("file dialog " + std::to_string(id) + " opens on the desktop");
   HWND dialog = gxCreateDialogIndirect(gxSysRes(), &form, HWND(), DeskProc, reinterpret_cast<LPARAM>(&d));
   if (!dialog) return 0;
+  d.window = dialog;
   // Centred on the owner's top-level window.
   HWND top = r.owner;
   while (top && GetParent(top)) top = GetParent(top);
@@ -508,9 +576,53 @@ int32_t RunOnDesktop(Run& run, uint32_t id, const std::u16string& title, const s
     const int32_t w = at.right - at.left, h = at.bottom - at.top;
     MoveWindow(dialog, over.left + (over.right - over.left - w) / 2, over.top + (over.bottom - over.top - h) / 2, w, h, 0);
   }
+  t_desks.push_back(&d);
   const intptr_t answer = gxRunModalDialog(dialog, r.owner);
+  t_desks.erase(std::find(t_desks.begin(), t_desks.end(), &d));
   if (IsWindow(dialog)) DestroyWindow(dialog);
+  // A hook that ended the dialog itself gives its own result.
+  if (run.ended) return run.endResult;
   return answer == 1 ? 1 : 0;
+}
+
+// A data-driven dialog shown as the file dialog: the procedure hears the
+// window's acts as a data-driven dialog's procedure does, through the null
+// handle, and ends it with gxGenEndDialog on that handle.
+struct ItemsDialog {
+  GXGENDLGPROC proc;
+  GXGENDIALOGSTR* items;
+  int32_t count;
+  intptr_t state;
+  int32_t nameItem, typeItem;
+};
+
+LRESULT ItemsHook(HWND dialog, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  if (t_runs.empty()) return 0;
+  const GXOPENFILENAME& r = *t_runs.back()->request;
+  auto* b = reinterpret_cast<ItemsDialog*>(r.hookData);
+  if (!b || !b->proc) return 0;
+  GXDLGNOTIFYSTR n{};
+  LRESULT answer = 0;
+  if (message == GX_FDN_SELCHANGE || message == GX_FDN_TYPECHANGE) {
+    n.items = b->items;
+    n.count = b->count;
+    n.item = message == GX_FDN_SELCHANGE ? b->nameItem : b->typeItem;
+    n.control = b->items[n.item].control;
+    n.state = b->state;
+    b->items[n.item].flags |= GXDLG_CHANGED;
+    answer = b->proc(HWND(), GXDLG_ITEMCHANGED, static_cast<WPARAM>(n.item), reinterpret_cast<LPARAM>(&n));
+  } else if (message == GXDLG_ITEMCHANGED || message == WM_DRAWITEM || message == GXDLG_POINTER) {
+    n = *reinterpret_cast<const GXDLGNOTIFYSTR*>(lParam);
+    n.state = b->state;
+    answer = b->proc(HWND(), message, wParam, reinterpret_cast<LPARAM>(&n));
+  } else if (message == WM_COMMAND) {
+    answer = b->proc(HWND(), WM_COMMAND, wParam, static_cast<LPARAM>(b->state));
+  } else {
+    return 0;  // the opening was told already; a file offered is taken
+  }
+  int32_t result = 0;
+  if (gxw::InnermostModalEnded(&result)) gxw::EndFileDialogWindow(dialog, result);
+  return answer;
 }
 
 }  // namespace
@@ -573,7 +685,7 @@ int32_t gxGetFileNameDialog(GXOPENFILENAME* r) {
   int32_t result = 0;
   // On the desktop a dialog nobody is scripted to answer waits for its user.
   const bool user = gxOnDisplay() && gxDialogAnsweredByDefault(id);
-  if (user) result = RunOnDesktop(run, id, title, button, folder);
+  if (user) result = RunOnDesktop(run, id, title, button, folder, templates);
   for (int32_t attempt = 0; !user && attempt < kMaxRefusals; ++attempt) {
     run.running = true;
     const int32_t answer = gxGenDialogBox(templates, id, r->owner, FileDialogProc, items, count,
@@ -633,4 +745,52 @@ BOOL gxLastFileDialog(GXFILEDLGFACE* face) {
   if (!face || !g_hasFace) return 0;
   *face = g_face;
   return 1;
+}
+
+bool gxw::EndFileDialogWindow(HWND dialog, int32_t result) {
+  for (Desk* d : t_desks)
+    if (d->window == dialog) {
+      if (!d->run->ended) {
+        d->run->ended = true;
+        d->run->endResult = result;
+      }
+      gxEndDialog(dialog, result);
+      return true;
+    }
+  return false;
+}
+
+bool gxw::RunFileDialogItems(HINSTANCE module, uint32_t id, HWND owner, GXGENDLGPROC proc, GXGENDIALOGSTR* items,
+                             int32_t count, intptr_t state, int32_t* result) {
+  if (!items || count <= 0) return false;
+  const int32_t area = ItemOf(items, count, GX_FILEDLG_AREA);
+  if (area < 0 || !items[area].text || items[area].textSize < 2) return false;
+  int32_t type = ItemOf(items, count, GX_FILEDLG_TYPES);
+  for (int32_t i = 0; type < 0 && i < count; ++i)
+    if (items[i].control == 0 && (items[i].kind == GXDLG_KIND_CHOICE || items[i].kind == GXDLG_KIND_LIST)) type = i;
+  if (type < 0) return false;
+  ItemsDialog b{proc, items, count, state, area, type};
+  GXOPENFILENAME r{};
+  r.owner = owner;
+  r.module = module;
+  r.file = items[area].text;
+  r.fileSize = items[area].textSize;
+  r.hook = ItemsHook;
+  r.hookData = reinterpret_cast<intptr_t>(&b);
+  r.items = items;
+  r.itemCount = count;
+  r.nameItem = area;
+  r.typeItem = type;
+  const GXRESENTRY* look = gxFindResource(module, GXRES_DIALOGLOOK, id);
+  const auto* l = look && look->data ? static_cast<const GXRESDIALOGLOOK*>(look->data) : nullptr;
+  const std::u16string title = l && l->title && *l->title ? std::u16string(l->title) : Text(module, 0);
+  char16_t here[261] = {};
+  const std::u16string folder = gxGetCwd(here, 261) ? here : u"";
+  Remember(id, title, u"OK", items[type].entryCount, r.client, folder);
+  Run run{&r, true, false, false, false, 0};
+  t_runs.push_back(&run);
+  *result = RunOnDesktop(run, id, title, u"OK", folder, module);
+  t_runs.pop_back();
+  gxw::TraceLine("dialog " + std::to_string(id) + " -> " + std::to_string(*result) + " (by its user, as a file dialog)");
+  return true;
 }

@@ -86,6 +86,13 @@ bool FindRunningDialog(HWND dialog, RunningDialog* out);
 // Whether the innermost modal dialog was ended by its procedure
 // (gxGenEndDialog), with the result it was given.
 bool InnermostModalEnded(int32_t* result);
+// The file dialog's window for a data-driven dialog whose items are a file
+// dialog's extension (an item of control GX_FILEDLG_AREA): false when the
+// items are none (filedlg.cpp). Ends a running file dialog window on
+// gxGenEndDialog: false when the window is none.
+bool RunFileDialogItems(HINSTANCE module, uint32_t id, HWND owner, GXGENDLGPROC proc, GXGENDIALOGSTR* items,
+                        int32_t count, intptr_t state, int32_t* result);
+bool EndFileDialogWindow(HWND dialog, int32_t result);
 // The dialog window kept with a dialog's items (gxwin/dlgwindow.h): a
 // dialog opening over them starts at its first size with nothing posted;
 // whether its procedure asked for WM_INITDIALOG; the next command it

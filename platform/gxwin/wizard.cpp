@@ -20,8 +20,12 @@ thread_local std::vector<Showing*> t_showing;
 LRESULT PageFrameProc(HWND dialog, uint32_t message, WPARAM wParam, LPARAM lParam) {
   if (t_showing.empty()) return 0;
   Showing* s = t_showing.back();
-  if (message == WM_COMMAND && static_cast<int32_t>(wParam & 0xFFFF) == GXWIZ_BACK_BUTTON) s->back = true;
-  return s->page->proc ? s->page->proc(dialog, message, wParam, lParam) : 0;
+  const bool back = message == WM_COMMAND && static_cast<int32_t>(wParam & 0xFFFF) == GXWIZ_BACK_BUTTON;
+  if (back) s->back = true;
+  const LRESULT r = s->page->proc ? s->page->proc(dialog, message, wParam, lParam) : 0;
+  // Back leaves the page at once, as Next does with the page's values.
+  if (back) gxGenEndDialog(dialog, 1);
+  return r;
 }
 
 int32_t IndexOf(const GXWIZARDPAGE* pages, int32_t count, uint32_t id) {

@@ -398,7 +398,7 @@ TEST(BarcodeDialog, EachAddOnFollowsItsOwnGroupsParameterC) {
   int32_t count = 0;
   GXGENDIALOGSTR* items = gxLoadDialogData(gxGetAppRes(), 2179, &count);
   ASSERT_NE(items, nullptr);
-  ASSERT_EQ(count, BDI_COUNT);
+  ASSERT_EQ(count, BDI_COUNT + 2);  // then the character format and field buttons
   BARCODEDLGSTR s{};
   s.view = &page.view;
   s.document = page.d;

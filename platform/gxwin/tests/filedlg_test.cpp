@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "gxwin/dlgdraw.h"
 #include "gxwin/dlgres.h"
 #include "gxwin/dlgwindow.h"
@@ -49,6 +51,32 @@ const GXRESENTRY kEntries[] = {
     {GXRES_DIALOG, 700, 2, kExtension}, {GXRES_DIALOG, 701, 1, kOwnTypes}, {GXRES_DIALOG, 702, 1, kPreviewed},
 };
 const GXRESTABLE kModule = {"filedlgtest", sizeof kEntries / sizeof kEntries[0], kEntries};
+// The same with labels: extension 700's check box reads "&Keep"; dialog
+// 703 is a data-driven dialog holding the file dialog's area (item 0), a
+// check box (control 15), the type (a choice without a control) and a
+// button (control 30).
+const GXRESITEMLOOK kKeepLooks[] = {{u"&Keep", u"", 0, 0, 0, 0, 0}, {u"", u"", 0, 0, 0, 0, 0}};
+const GXRESDIALOGLOOK kKeepLook = {u"", 0, 0, 0, kKeepLooks};
+const GXRESDIALOGITEM kAreaItems[] = {
+    {GXDLG_KIND_TEXT, 0, GX_FILEDLG_AREA, 0, 0, 0, 0, 0u, 261, kEmpty},
+    {GXDLG_KIND_CHECK, 0, 15, 0, 0, 1, 0, 0u, 0, kEmpty},
+    {GXDLG_KIND_CHOICE, 0, 0, 0, 0, 1, 0, 0u, 0, kEmpty},
+    {GXDLG_KIND_NONE, 0, 30, 0, 0, 0, 0, 0u, 0, kEmpty},
+};
+const GXRESITEMLOOK kAreaLooks[] = {{u"", u"", 0, 0, 0, 0, 0},
+                                    {u"&New Window", u"", 0, 0, 0, 0, 0},
+                                    {u"", u"", 0, 0, 0, 0, 0},
+                                    {u"&Details", u"", 0, 0, 0, 0, 0}};
+const GXRESDIALOGLOOK kAreaLook = {u"Open a Design", 0, 0, 0, kAreaLooks};
+const GXRESENTRY kLabelledEntries[] = {
+    {GXRES_LIST, 40, 3, kTypes},
+    {GXRES_DIALOG, 700, 2, kExtension},
+    {GXRES_DIALOG, 703, 4, kAreaItems},
+    {GXRES_DIALOGLOOK, 700, 2, &kKeepLook},
+    {GXRES_DIALOGLOOK, 703, 4, &kAreaLook},
+};  // sorted by kind, then id
+const GXRESTABLE kLabelled = {"filedlglabelled", sizeof kLabelledEntries / sizeof kLabelledEntries[0],
+                              kLabelledEntries};
 
 // What the hook heard, one entry a notification: "272", "1286 name",
 // "1284 2", "1285 name", "item 0" (an extension item changed, with the
@@ -308,6 +336,7 @@ LPARAM Row(int32_t row) { return MAKELPARAM(20, 2 + row * GX_LIST_ROW_HEIGHT + G
 
 struct DeskUser {
   std::vector<Act> acts;
+  int32_t endOnItem = -1;  // the item whose change makes the hook end the dialog with 5
   std::vector<std::string> lines;
   GXOPENFILENAME* request = nullptr;
   bool drawn = false;  // the preview was drawn by the hook
@@ -362,6 +391,12 @@ LRESULT DeskHook(HWND dialog, uint32_t message, WPARAM wParam, LPARAM lParam) {
         gxDeleteDC(dc);
       }
       return leaf.find("bad") != std::string::npos ? 1 : 0;
+    }
+    case GXDLG_ITEMCHANGED: {
+      const auto* n = reinterpret_cast<const GXDLGNOTIFYSTR*>(lParam);
+      u.lines.push_back("item " + std::to_string(wParam) + " " + std::to_string(n ? n->items[wParam].value : -1));
+      if (static_cast<int32_t>(wParam) == u.endOnItem) gxGenEndDialog(dialog, 5);
+      return 1;
     }
     case WM_DRAWITEM: {
       const auto* n = reinterpret_cast<const GXDLGNOTIFYSTR*>(lParam);
@@ -527,6 +562,155 @@ TEST_F(DesktopFileDialog, ThePreviewIsDrawnByTheHookAndAScriptStillAnswers) {
   EXPECT_EQ(Joined(user.lines), "272 | 1286 s.txt | 1285 s.txt");
   g_user = nullptr;
   gxScriptClear();
+}
+
+// An extension's check box shows with its template's label and its click
+// reaches the hook as the item's change; a hook that ends the dialog with
+// gxGenEndDialog on the window's handle ends it with that result.
+TEST_F(DesktopFileDialog, TheExtensionsItemsShowAndTheHookMayEndTheWindow) {
+  HINSTANCE module = gxRegisterResources(&kLabelled);
+  const struct {
+    const char* what;
+    int32_t endOnItem;
+    int32_t result;
+    int64_t ticked;
+    std::string heard;
+  } cases[] = {
+      {"ticked, then a name", -1, 1, 1, "272 [sub],a.txt,notes.TXT | item 0 1 | 1286 a | 1285 a"},
+      {"the hook ends it", 0, 5, 1, "272 [sub],a.txt,notes.TXT | item 0 1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::u16string folder = kvos::ToUtf16(root_);
+    char16_t file[261] = u"";
+    GXOPENFILENAME r{};
+    DeskUser user;
+    user.request = &r;
+    user.endOnItem = c.endOnItem;
+    user.acts = {{11, BM_CLICK, 0, 0}};
+    user.acts.push_back(Type("a", &user.acts));
+    g_user = &user;
+    r.module = module;
+    r.filter = 40;
+    r.file = file;
+    r.fileSize = 261;
+    r.folder = folder.c_str();
+    r.extension = 700;
+    r.hook = DeskHook;
+    EXPECT_EQ(gxGetFileNameDialog(&r), c.result);
+    EXPECT_EQ(Joined(user.lines), c.heard);
+    g_user = nullptr;
+  }
+}
+
+// A data-driven dialog that holds the file dialog's area is answered on
+// the desktop in the file dialog's window: the name typed comes back in the
+// area's item, the check box and the button of the template show and reach
+// the procedure as a data-driven dialog's, which may end it.
+struct AreaUser {
+  std::vector<Act> acts;
+  std::vector<std::string> heard;
+  std::u16string title, newWindow, details;
+  int32_t endOnItem = -1;
+};
+AreaUser* g_area = nullptr;
+constexpr uint32_t kActNow = 0x8001;
+
+LRESULT AreaOwner(HWND w, uint32_t m, WPARAM wp, LPARAM lp) {
+  if (m != kActNow || !g_area) return DefWindowProc(w, m, wp, lp);
+  HWND focus = GetFocus();
+  HWND dialog = focus ? GetParent(focus) : HWND();
+  if (!dialog) return 0;
+  char16_t text[64] = {};
+  GetWindowText(dialog, text, 64);
+  g_area->title = text;
+  GetWindowText(dialogprobe::ChildWithId(dialog, 15), text, 64);
+  g_area->newWindow = text;
+  GetWindowText(dialogprobe::ChildWithId(dialog, 30), text, 64);
+  g_area->details = text;
+  for (const Act& a : g_area->acts)
+    PostMessage(a.control ? dialogprobe::ChildWithId(dialog, a.control) : dialog, a.message, a.wParam, a.lParam);
+  return 0;
+}
+
+LRESULT AreaProc(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  if (message == GXDLG_ITEMCHANGED) {
+    const auto* n = reinterpret_cast<const GXDLGNOTIFYSTR*>(lParam);
+    g_area->heard.push_back("changed " + std::to_string(wParam) + (n && n->state == 42 ? "" : " without the state"));
+    if (static_cast<int32_t>(wParam) == g_area->endOnItem) gxGenEndDialog(HWND(), 7);
+  }
+  if (message == WM_COMMAND && (wParam & 0xFFFF) == 30)
+    g_area->heard.push_back(std::string("press 30") + (lParam == 42 ? "" : " without the state"));
+  return 0;
+}
+
+TEST_F(DesktopFileDialog, ADataDrivenDialogWithTheFileAreaIsTheFileDialogsWindow) {
+  HINSTANCE module = gxRegisterResources(&kLabelled);
+  GXWNDCLASS cls{};
+  cls.proc = AreaOwner;
+  cls.className = u"FileAreaOwner";
+  gxRegisterClass(&cls);
+  const RECT place{0, 0, 900, 700};
+  HWND owner = gxCreateWindow(u"FileAreaOwner", u"owner", WS_VISIBLE, &place, HWND(), 0, module, nullptr);
+  ASSERT_TRUE(owner);
+  const std::string folder = root_;
+  ASSERT_EQ(chdir(folder.c_str()), 0);
+  struct Case {
+    const char* what;
+    std::vector<Act> acts;
+    int32_t endOnItem;
+    int32_t result;
+    std::string name;  // the area's text afterwards
+    int64_t ticked;
+    std::string heard;
+  };
+  std::vector<Case> cases;
+  {
+    Case c{"ticked, pressed, a name typed", {{15, BM_CLICK, 0, 0}, {30, BM_CLICK, 0, 0}}, -1, 1, root_ + "/b.csv", 1,
+           "changed 1 | press 30 | changed 0 | changed 0 | changed 0 | changed 0 | changed 0"};
+    c.acts.push_back(Type("b.csv", &c.acts));
+    cases.push_back(c);
+  }
+  cases.push_back({"the procedure ends it", {{15, BM_CLICK, 0, 0}}, 1, 7, "start", 1, "changed 1"});
+  cases.push_back({"Escape", {{GX_FILEDLG_NAME, WM_KEYDOWN, GX_VK_ESCAPE, 0}}, -1, 0, "start", 0, ""});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    AreaUser user;
+    user.acts = c.acts;
+    user.endOnItem = c.endOnItem;
+    g_area = &user;
+    int32_t count = 0;
+    GXGENDIALOGSTR* items = gxLoadDialogData(module, 703, &count);
+    ASSERT_TRUE(items);
+    ASSERT_EQ(count, 4);
+    std::copy_n(u"start", 6, items[0].text);
+    PostMessage(owner, kActNow, 0, 0);
+    EXPECT_EQ(gxGenDialogBox(module, 703, owner, AreaProc, items, count, 42), c.result);
+    EXPECT_EQ(user.title, u"Open a Design");
+    EXPECT_EQ(user.newWindow, u"&New Window");
+    EXPECT_EQ(user.details, u"&Details");
+    EXPECT_EQ(kvos::ToUtf8(items[0].text), c.name);
+    EXPECT_EQ(items[1].value, c.ticked);
+    EXPECT_EQ(Joined(user.heard), c.heard);
+    gxFreeDialogData(items, count);
+    g_area = nullptr;
+    while (gxDispatch(HWND(), 3, 0, HWND())) {
+    }
+  }
+  // A script step still answers it without a window.
+  int32_t count = 0;
+  GXGENDIALOGSTR* items = gxLoadDialogData(module, 703, &count);
+  ASSERT_TRUE(items);
+  ASSERT_TRUE(gxScriptAdd("dialog 703: text 0 s.txt; ok"));
+  AreaUser user;
+  g_area = &user;
+  EXPECT_EQ(gxGenDialogBox(module, 703, owner, AreaProc, items, count, 42), 1);
+  EXPECT_EQ(kvos::ToUtf8(items[0].text), "s.txt");
+  EXPECT_EQ(user.title, u"");  // no window was shown
+  gxFreeDialogData(items, count);
+  g_area = nullptr;
+  gxScriptClear();
+  DestroyWindow(owner);
 }
 
 }  // namespace

@@ -12,7 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "gxwin/colortab.h"
 #include "gxwin/controlpaint.h"
+#include "gxwin/dlgdraw.h"
+#include "gxwin/listbox.h"
 #include "gxwin/dlgform.h"
 #include "gxwin/dlgres.h"
 #include "gxwin/edit.h"
@@ -73,12 +76,27 @@ int32_t Ink(HDC dc, const RECT& r) {
   return n;
 }
 
+// The form and items a window draws its owner-drawn entries from.
+const GXDLGFORM* g_form = nullptr;
+GXGENDIALOGSTR* g_items = nullptr;
+int32_t g_count = 1;
+LRESULT DrawsItems(HWND dialog, uint32_t message, WPARAM, LPARAM lParam) {
+  if (message != WM_DRAWITEM) return 0;
+  return gxFormDrawItem(dialog, g_form, g_items, g_count, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+}
+
 // A dialog's window over its template's items, drawn into a new image.
 HDC Draw(HINSTANCE module, const GXDLGFORM* form, uint32_t id, int32_t* w, int32_t* h) {
-  HWND dialog = gxCreateDialogIndirect(module, &form->dialog, HWND(), Quiet, 0, WS_VISIBLE);
-  if (!dialog) return nullptr;
   int32_t count = 0;
   GXGENDIALOGSTR* items = gxLoadDialogData(module, id, &count);
+  g_form = form;
+  g_items = items;
+  g_count = count;
+  HWND dialog = gxCreateDialogIndirect(module, &form->dialog, HWND(), DrawsItems, 0, WS_VISIBLE);
+  if (!dialog) {
+    gxFreeDialogData(items, count);
+    return nullptr;
+  }
   gxFormShowItems(dialog, form, items, count);
   RECT r{};
   GetClientRect(dialog, &r);
@@ -88,6 +106,9 @@ HDC Draw(HINSTANCE module, const GXDLGFORM* form, uint32_t id, int32_t* w, int32
   if (dc) gxTestPaintInto(dialog, dc);
   DestroyWindow(dialog);
   gxFreeDialogData(items, count);
+  g_form = nullptr;
+  g_items = nullptr;
+  g_count = 1;
   return dc;
 }
 
@@ -308,6 +329,80 @@ TEST_F(DialogLayout, ALongTextComesBackWhole) {
   DestroyWindow(dialog);
   gxFreeDialogData(items, count);
   gxFreeDialogForm(form);
+}
+
+// A colour list shows each entry as a swatch of its colour and its name;
+// a caller that draws its own entries draws them in the window too.
+int32_t OwnSwatch(const DRAWITEMSTRUCT* item, const GXCOLORTAB*, int32_t, void*) {
+  HBRUSH b = gxCreateSolidBrush(0x00FFFF);  // yellow, whatever the entry
+  gxFillRect(item->hDC, &item->rcItem, b);
+  gxDeleteBrush(b);
+  return 1;
+}
+int32_t Pixels(HDC dc, const RECT& r, COLORREF colour) {
+  int32_t n = 0;
+  for (int32_t y = r.top; y < r.bottom; ++y)
+    for (int32_t x = r.left; x < r.right; ++x) n += (gxGetPixel(dc, x, y) & 0xFFFFFF) == colour;
+  return n;
+}
+
+TEST_F(DialogLayout, AColourListShowsASwatchOfEachEntrysColour) {
+  GXCOLORTAB table[3] = {};
+  const char16_t* names[3] = {u"Poppy", u"Moss", u"Sea"};
+  const uint32_t rgb[3] = {0x0000FF, 0x00FF00, 0xFF0000};  // red, green, blue (0xBBGGRR)
+  for (int k = 0; k < 3; ++k) {
+    std::copy_n(names[k], std::char_traits<char16_t>::length(names[k]) + 1, table[k].name);
+    table[k].rgb = rgb[k];
+  }
+  const struct {
+    int64_t chosen;
+    GXCOLORDRAWPROC draw;
+    COLORREF seen, notSeen;
+  } cases[] = {
+      {0, nullptr, 0x0000FF, 0xFF0000},
+      {2, nullptr, 0xFF0000, 0x0000FF},
+      {1, OwnSwatch, 0x00FFFF, 0x00FF00},  // the caller's drawing, not the library's
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.chosen);
+    GXDLGFORM* form = gxLayoutDialogData(fixture_, 106);
+    ASSERT_TRUE(form);
+    int32_t count = 0;
+    GXGENDIALOGSTR* items = gxLoadDialogData(fixture_, 106, &count);
+    ASSERT_TRUE(items && items[0].colorList);
+    items[0].colorList->table = table;
+    items[0].colorList->count = 3;
+    items[0].colorList->draw = c.draw;
+    items[0].entryCount = 3;
+    items[0].value = c.chosen;
+    g_form = form;
+    g_items = items;
+    g_count = count;
+    HWND dialog = gxCreateDialogIndirect(fixture_, &form->dialog, HWND(), DrawsItems, 0, WS_VISIBLE);
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(gxFormShowItems(dialog, form, items, count));
+    HWND list = Child(dialog, 10);
+    // The entries are the table's names.
+    char16_t text[32] = {};
+    ASSERT_EQ(SendMessage(list, CB_GETCOUNT, 0, 0), 3);
+    SendMessage(list, CB_GETLBTEXT, 2, reinterpret_cast<LPARAM>(text));
+    EXPECT_EQ(std::u16string(text), u"Sea");
+    RECT r{};
+    GetClientRect(dialog, &r);
+    HDC dc = gxGetDIBDC(r.right, r.bottom);
+    gxTestPaintInto(dialog, dc);
+    RECT at{};
+    GetWindowRect(list, &at);
+    EXPECT_GT(Pixels(dc, at, c.seen), 20);
+    EXPECT_EQ(Pixels(dc, at, c.notSeen), 0);
+    gxDeleteDC(dc);
+    DestroyWindow(dialog);
+    items[0].colorList->table = nullptr;  // the caller's, not the items'
+    gxFreeDialogData(items, count);
+    gxFreeDialogForm(form);
+  }
+  g_form = nullptr;
+  g_items = nullptr;
 }
 
 }  // namespace

@@ -12,14 +12,17 @@
 #include "gxwin/controlpaint.h"
 #include "gxwin/dlgdraw.h"
 #include "gxwin/dlgform.h"
+#include "gxwin/dlgitems.h"
 #include "gxwin/gdi.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxtest.h"
 #include "gxwin/gxwin.h"
 #include "gxwin/keys.h"
 #include "gxwin/windialog.h"
+#include "gxwin/wizard.h"
 
 extern const GXRESTABLE gxres_dlgfixture;
+extern const GXRESTABLE gxres_kvl;
 
 namespace {
 
@@ -34,7 +37,10 @@ struct Display : gxw::Driver {
 // into the field that has the keyboard, "key N" a key to it, "space ID" a
 // space bar on a control.
 std::vector<std::string> g_acts;
+// A wizard's pages: the acts of each showing, by its number (wParam).
+const std::vector<std::vector<std::string>>* g_perPage = nullptr;
 bool g_sawWindow = false;
+std::vector<std::u16string> g_shown;  // the texts of controls 1, 2 and 100
 bool g_pictureShown = false;  // the item's area had the procedure's image
 std::vector<std::string> g_heard;
 int32_t g_endOn = -1;  // the item whose change makes the procedure end the dialog with 7
@@ -49,10 +55,19 @@ HWND Child(HWND dialog, int32_t id) {
 
 LRESULT OwnerProc(HWND w, uint32_t m, WPARAM wp, LPARAM lp) {
   if (m != kUserActs) return DefWindowProc(w, m, wp, lp);
+  if (g_perPage && wp < g_perPage->size()) g_acts = (*g_perPage)[wp];
   HWND focus = GetFocus();
   HWND dialog = focus ? GetParent(focus) : HWND();
   g_sawWindow = dialog && gxIsDialogWindow(dialog) && !GetParent(dialog);
   if (!g_sawWindow) return 0;
+  // What the window shows on its buttons and its message.
+  g_shown.clear();
+  for (int32_t id : {1, 2, 100}) {
+    char16_t text[256] = {};
+    HWND c = Child(dialog, id);
+    if (c && IsWindowVisible(c)) GetWindowText(c, text, 256);
+    g_shown.push_back(c && IsWindowVisible(c) ? std::u16string(text) : u"(none)");
+  }
   for (const std::string& act : g_acts) {
     if (act.rfind("type ", 0) == 0) {
       for (char c : act.substr(5)) PostMessage(focus, WM_CHAR, static_cast<WPARAM>(c), 0);
@@ -79,6 +94,8 @@ LRESULT OwnerProc(HWND w, uint32_t m, WPARAM wp, LPARAM lp) {
 }
 
 LRESULT Procedure(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_COMMAND && (wParam & 0xFFFF) > 2)
+    g_heard.push_back("press " + std::to_string(wParam & 0xFFFF));
   if (message == GXDLG_POINTER) {
     const auto* n = reinterpret_cast<const GXDLGNOTIFYSTR*>(lParam);
     g_heard.push_back("pointer " + std::to_string(wParam) + " at " + std::to_string(n->point.x) + "," +
@@ -181,6 +198,157 @@ TEST(DialogUser, AnItemItsProcedureDrawsShowsItsImageAndTakesClicks) {
   EXPECT_TRUE(g_pictureShown);
   EXPECT_EQ(g_heard, (std::vector<std::string>{"pointer 20 at 5,6"}));
   gxFreeDialogData(items, count);
+  gxw::UseDriverForTests(nullptr);
+  DestroyWindow(owner);
+  gxTestSetUIFace(nullptr);
+}
+
+// The buttons a designer dialog's procedure answers are controls of its
+// window: a user presses each and the procedure hears it; on a wizard's
+// page Back leaves the page for the one before.
+LRESULT BackPage(HWND dialog, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  return Procedure(dialog, message, wParam, lParam);
+}
+std::vector<std::string> g_moves;
+LRESULT Navigation(HWND, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  const auto* page = reinterpret_cast<const GXWIZARDPAGE*>(wParam);
+  if (message == GXWIZ_NEXT || message == GXWIZ_BACK) {
+    auto* nav = reinterpret_cast<GXWIZARDNAV*>(lParam);
+    g_moves.push_back((message == GXWIZ_NEXT ? "next " : "back ") + std::to_string(page->id));
+    if (message == GXWIZ_NEXT && page->id == 2162) nav->finish = 1;
+  }
+  return 1;
+}
+
+TEST(DialogUser, TheButtonsAProcedureAnswersArePressedInItsWindow) {
+  HINSTANCE module = gxRegisterResources(&gxres_kvl);
+  gxTestSetUIFace(GX_TEST_FACE);
+  gxSetScreenMetrics(96, 96, 1280, 1024);
+  GXWNDCLASS c{};
+  c.proc = OwnerProc;
+  c.className = u"DlgUserOwner";
+  gxRegisterClass(&c);
+  const RECT place{0, 0, 1200, 900};
+  HWND owner = gxCreateWindow(u"DlgUserOwner", u"owner", WS_VISIBLE, &place, HWND(), 0, module, nullptr);
+  ASSERT_TRUE(owner);
+  Display display;
+  gxw::UseDriverForTests(&display);
+  gxScriptClear();
+  g_endOn = -1;
+  const struct {
+    uint32_t dialog;
+    std::vector<int32_t> buttons;
+  } cases[] = {
+      {2008, {16, 17, 19}},                                          // Find: the format buttons
+      {2022, {43, 44, 45, 46, 47}},                                  // Character: the style buttons
+      {2021, {40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53}},  // Paragraph
+      {2007, {20, 21, 22, 23}},                                      // Tabs
+      {2004, {7}},                                                   // Bullets: Next
+      {2033, {11, 12, 13}},                                          // Guides
+      {2015, {19, 20, 21}},                                          // Cell: borders, shades, lines
+      {2062, {12, 13, 14, 15, 16, 26, 27, 44, 45, 46, 47, 50, 122, 123, 133}},  // Text effect
+      {2196, {20, 27, 41, 42, 43, 48, 49}},                          // Circular text
+      {1127, {15, 16, 17, 61, 62, 65, 66, 67, 126, 129, 131, 132, 182, 183, 184, 312}},  // Playlist editor
+  };
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.dialog);
+    g_acts.clear();
+    std::vector<std::string> want;
+    for (int32_t b : t.buttons) {
+      g_acts.push_back("space " + std::to_string(b));
+      want.push_back("press " + std::to_string(b));
+    }
+    g_acts.push_back("key 27");
+    g_heard.clear();
+    int32_t count = 0;
+    GXGENDIALOGSTR* items = gxLoadDialogData(module, t.dialog, &count);
+    ASSERT_TRUE(items);
+    PostMessage(owner, kUserActs, 0, 0);
+    EXPECT_EQ(gxGenDialogBox(module, t.dialog, owner, Procedure, items, count, 0), 0);
+    EXPECT_TRUE(g_sawWindow);
+    std::vector<std::string> presses;
+    for (const std::string& h : g_heard)
+      if (h.rfind("press ", 0) == 0) presses.push_back(h);
+    EXPECT_EQ(presses, want);
+    gxFreeDialogData(items, count);
+    while (gxDispatch(HWND(), 3, 0, HWND())) {
+    }
+  }
+  // The text effect wizard: Next on the shape page, Back on the style
+  // page, then Next twice to the end.
+  const GXWIZARDPAGE pages[] = {{2161, 0, BackPage}, {2162, 1, BackPage}};
+  g_moves.clear();
+  // Each page shows a window: the first Enter, the second Back, then Enter
+  // twice more.
+  const std::vector<std::vector<std::string>> perPage = {{"key 13"}, {"space 3"}, {"key 13"}, {"key 13"}};
+  int32_t shown = 0;
+  GXDIALOGSHOWNHOOK hook = [](uint32_t, const GXGENDIALOGSTR*, int32_t, void* user) {
+    auto* s = static_cast<std::pair<int32_t*, HWND>*>(user);
+    PostMessage(s->second, kUserActs, static_cast<WPARAM>((*s->first)++), 0);
+  };
+  std::pair<int32_t*, HWND> state{&shown, owner};
+  gxTestSetDialogShownHook(hook, &state);
+  g_perPage = &perPage;
+  EXPECT_EQ(gxWizard(module, 9, owner, pages, 2, Navigation), 1);
+  gxTestSetDialogShownHook(nullptr, nullptr);
+  g_perPage = nullptr;
+  EXPECT_EQ(g_moves, (std::vector<std::string>{"next 2161", "back 2162", "next 2161", "next 2162"}));
+  gxw::UseDriverForTests(nullptr);
+  gxScriptClear();
+  DestroyWindow(owner);
+  gxTestSetUIFace(nullptr);
+}
+
+// A remembered warning or question shows its message above its box, and
+// OK, or Yes and No; the box ticked comes back in the first item.
+TEST(DialogUser, ARememberedWarningShowsItsMessageAndItsButtons) {
+  HINSTANCE module = gxRegisterResources(&gxres_kvl);
+  gxTestSetUIFace(GX_TEST_FACE);
+  gxSetScreenMetrics(96, 96, 1280, 1024);
+  GXWNDCLASS c{};
+  c.proc = OwnerProc;
+  c.className = u"DlgUserOwner";
+  gxRegisterClass(&c);
+  const RECT place{100, 100, 700, 600};
+  HWND owner = gxCreateWindow(u"DlgUserOwner", u"owner", WS_VISIBLE, &place, HWND(), 0, module, nullptr);
+  ASSERT_TRUE(owner);
+  Display display;
+  gxw::UseDriverForTests(&display);
+  gxScriptClear();
+  g_endOn = -1;
+  const struct {
+    uint32_t dialog;
+    std::vector<std::string> acts;
+    int32_t result;
+    std::u16string yes, no, message;  // starts of the texts
+  } cases[] = {
+      // A question: the box ticked, then No.
+      {1136, {"space 101", "space 2"}, 0, u"&Yes", u"&No", u"To name the disc"},
+      {1148, {"key 13"}, 1, u"&Yes", u"&No", u"Do you want to close"},
+      // A warning: OK alone.
+      {1137, {"space 101", "key 13"}, 1, u"OK", u"(none)", u"The disc in the drive"},
+      {1179, {"key 13"}, 1, u"OK", u"(none)", u"No music database"},
+      {1180, {"key 13"}, 1, u"OK", u"(none)", u"The track lengths"},
+  };
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.dialog);
+    g_acts = t.acts;
+    g_shown.clear();
+    int32_t count = 0;
+    GXGENDIALOGSTR* items = gxLoadDialogData(module, t.dialog, &count);
+    ASSERT_TRUE(items);
+    PostMessage(owner, kUserActs, 0, 0);
+    EXPECT_EQ(gxGenDialogBox(module, t.dialog, owner, Procedure, items, count, 0), t.result);
+    ASSERT_EQ(g_shown.size(), 3u);
+    EXPECT_EQ(g_shown[0], t.yes);
+    EXPECT_EQ(g_shown[1], t.no);
+    EXPECT_EQ(g_shown[2].substr(0, t.message.size()), t.message);
+    const bool ticked = t.acts[0] == "space 101";
+    EXPECT_EQ(items[0].value, ticked ? 1 : 0);
+    gxFreeDialogData(items, count);
+    while (gxDispatch(HWND(), 3, 0, HWND())) {
+    }
+  }
   gxw::UseDriverForTests(nullptr);
   DestroyWindow(owner);
   gxTestSetUIFace(nullptr);
