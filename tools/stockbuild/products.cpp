@@ -48,23 +48,6 @@ std::string Lower(std::string s) {
   return s;
 }
 
-// The label types the shipped adaptive designs are made for, as the
-// standard stock file describes them: the first group names the designs'
-// group, the others the projects (by their first label type's group) that
-// can add a label of the type.
-struct StandardType {
-  const char* name;
-  const char* description;
-  const char* group;
-  double width, height;
-};
-const StandardType kStandardTypes[] = {
-    {"DiscLabel", "Disc label, 117 mm", "Disc;Jewel case;DVD case", 117, 117},
-    {"JewelInsert", "Jewel case front insert, 120 x 120 mm", "Jewel case;Disc", 120, 120},
-    {"TrayCard", "Jewel case tray card, 151 x 118 mm", "Jewel case;Disc", 151, 118},
-    {"DVDCover", "DVD case cover, 273 x 183 mm", "DVD case;Disc", 273, 183},
-};
-
 // The adaptive-design type of a label from its shape, size and name.
 std::string TypeOf(const std::string& shape, double w, double h, const std::string& description) {
   const std::string d = Lower(description);
@@ -205,29 +188,6 @@ bool ParseProducts(const std::string& table, uint32_t firstId, std::vector<Maker
     }
     stock->parts.push_back(p);
   }
-  // Each maker's file carries the entries of the label types its stocks
-  // use, as the standard stock file has them (kvl/stocks/data/standard.txt):
-  // the designer looks a block's type up in the files it has loaded, for
-  // its description and for the label types a project of it can add.
-  for (Maker& m : *makers)
-    for (const Stock& st : m.description.stocks)
-      for (const Part& part : st.parts) {
-        bool listed = false;
-        for (const TypeEntry& t : m.description.types) listed = listed || t.name == part.type;
-        if (listed) continue;
-        for (const StandardType& t : kStandardTypes)
-          if (part.type == t.name) {
-            TypeEntry e;
-            e.name = t.name;
-            e.description = t.description;
-            e.group = t.group;
-            e.compatible = t.name;
-            e.width = static_cast<uint32_t>(FromMm(t.width));
-            e.height = static_cast<uint32_t>(FromMm(t.height));
-            e.flags = 0x2;
-            m.description.types.push_back(e);
-          }
-      }
   return true;
 }
 
