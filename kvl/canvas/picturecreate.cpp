@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "canvas/objcmds.h"
@@ -24,6 +26,7 @@
 #include "gxwin/gxres.h"
 #include "gxwin/gxwin.h"
 #include "gxwin/picture.h"
+#include "kvos/utf.h"
 
 namespace {
 
@@ -54,7 +57,10 @@ void ErrorBox(VIEWSTR* view, uint32_t id) {
 
 }  // namespace
 
-void objShowPictureLoadError(HWND parent) {
+void objShowPictureLoadError(HWND parent, const char16_t* path) {
+  if (path && path[0])
+    std::fprintf(stderr, "%s: the picture file \"%s\" cannot be read: it is damaged or not a picture\n",
+                 program_invocation_short_name, kvos::ToUtf8(path).c_str());
   gxGenDialogBox(gxGetAppRes(), kLoadNotice, parent, nullptr, nullptr, 0, 0);
 }
 
@@ -172,7 +178,7 @@ PICTURESTR* objNewPictureObject(DOCUMENTSTR* d, VIEWSTR* view, int32_t rect[4], 
     if (!objCopyFromRemovable(path, &isCopy)) return nullptr;
     if (isCopy) gxSetPictureName(&record, path, 0, 1, 0);
     if (gxLoadPicture(nullptr, &record) != 0) {
-      objShowPictureLoadError(view ? view->window : HWND());
+      objShowPictureLoadError(view ? view->window : HWND(), path);
       if (isCopy) gxRemove(path);
       return nullptr;
     }

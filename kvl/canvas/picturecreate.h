@@ -36,8 +36,9 @@ PICTURESTR* objNewPictureObject(DOCUMENTSTR* document, VIEWSTR* view, int32_t re
 // A path on a removable drive is replaced by a temporary copy of the file
 // (isCopy 1). 1, or 0 after an error box when the copy cannot be made.
 int32_t objCopyFromRemovable(char16_t* path, int32_t* isCopy);
-// The notice that a picture file cannot be loaded.
-void objShowPictureLoadError(HWND parent);
+// The notice that a picture file cannot be loaded; with the file's path
+// the same is said on standard error, naming it.
+void objShowPictureLoadError(HWND parent, const char16_t* path = nullptr);
 
 // Pictures whose file comes from a merge field. objFindMergeField: the
 // index among names of the field a reference names (between its last "{"

@@ -4,6 +4,7 @@
 // of the current picture library; the question for a background library
 // whose disc or folder went missing.
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -112,8 +113,13 @@ int32_t artChooseBackgroundFile(VIEWSTR* view, LAYOUTSETSTR* set) {
   int32_t embed = 0, format = -1;
   if (!dlgOpenPicture(view->window, view->document, view, path, &embed, &format, 1, -1, kStrBrowseTitle, nullptr))
     return 0;
-  mfSetBackground(c.set, c.adaptive, c.block, c.blockIndex, c.row, c.side, path, 0, 100, 100, 0, 0, 0, nullptr,
-                  c.layout);
+  if (!mfSetBackground(c.set, c.adaptive, c.block, c.blockIndex, c.row, c.side, path, 0, 100, 100, 0, 0, 0, nullptr,
+                       c.layout)) {
+    // The file read as a picture; the design it was chosen for is gone.
+    std::fprintf(stderr, "%s: the background \"%s\" cannot be set: the label has no design to take it\n",
+                 program_invocation_short_name, kvos::ToUtf8(path).c_str());
+    return 0;
+  }
   Repaint(view);
   return 1;
 }

@@ -39,6 +39,14 @@ int32_t mfDesignRowPlaylistKind(DOCUMENTSTR* document, const LABELDESIGNSTR* row
 struct PLEDITSTR;
 int32_t mfSetDesignPlaylistFields(LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR* view, int32_t bits,
                                   int32_t refresh, PLEDITSTR* record = nullptr);
+// The same for one design row of any layout, when it last showed another
+// kind than the one of its bound playlist: its objects and playlist field
+// entries take that kind's template with the row's own columns (the kind's
+// default when it has none), and the bound playlist is shown in them. 1
+// when the row was rewritten, 0 when it already showed that kind or is
+// not there.
+int32_t mfRefreshRowPlaylistFields(VIEWSTR* view, LAYOUTSETSTR* set, int32_t layout, int32_t block, int32_t design,
+                                   PLEDITSTR* record = nullptr);
 
 // The template of a playlist kind (0 to 2) with the columns of mask: each
 // chosen column's field at its place, as a short code (shortCodes) or as a

@@ -340,6 +340,25 @@ int32_t mfSetDesignPlaylistFields(LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEW
   return 1;
 }
 
+int32_t mfRefreshRowPlaylistFields(VIEWSTR* view, LAYOUTSETSTR* set, int32_t layout, int32_t block, int32_t design,
+                                   PLEDITSTR* record) {
+  mfLoadPlaylistColumns();
+  DOCUMENTSTR* document = view && view->document ? view->document : set ? set->document : nullptr;
+  BLOCKSTR* b = set && layout >= 0 && layout < set->layoutCount && layout < LAYOUTSET_MAX_LAYOUTS && block >= 0 &&
+                        block < LAYOUT_MAX_BLOCKS && set->blocks[layout]
+                    ? &set->blocks[layout][block]
+                    : nullptr;
+  if (!document || !b || !b->rows || design < 0 || design >= b->designCount) return 0;
+  LABELDESIGNSTR& row = b->rows[design];
+  const int32_t kind = mfDesignRowPlaylistKind(document, &row);
+  if (kind < 0 || kind > 2 || row.playlistKindApplied == kind) return 0;
+  const uint32_t mask = row.columnSets[kind] ? static_cast<uint32_t>(row.columnSets[kind]) : DefaultMask(kind);
+  RewriteRow(view, set, document, layout, block, design, row, mask, kind, 1, record);
+  row.columnSets[kind] = static_cast<int32_t>(mask);
+  row.playlistKindApplied = kind;
+  return 1;
+}
+
 int32_t mfFreePlaylistId(VIEWSTR* view, LAYOUTSETSTR* set) {
   if (!view || !set || !view->document) return -1;
   DOCUMENTSTR* d = view->document;

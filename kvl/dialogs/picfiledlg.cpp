@@ -123,7 +123,7 @@ bool dlgPreviewPicture(PICDLGSTR& s, const char16_t* name) {
   mnSetWaitCursor(-1);
   if (!image) {
     Blank(s);
-    objShowPictureLoadError(s.owner);
+    objShowPictureLoadError(s.owner, name);
     return false;
   }
   gxPicFree(s.image);
@@ -191,7 +191,7 @@ LRESULT ConfirmFile(PICDLGSTR& s, const char16_t* name) {
   const bool loads = gxLoadPicture(nullptr, &probe) == 0;
   gxFreePicture(&probe);
   if (!loads) {
-    objShowPictureLoadError(s.owner);
+    objShowPictureLoadError(s.owner, name);
     return 1;
   }
   s.format = dlgPictureFormatOf(name);
@@ -318,7 +318,7 @@ int32_t BrowseForPicture(PICDLGSTR& s, uint32_t title) {
   const bool loads = dlgCheckPicturePath(b.files) == 0 && gxLoadPicture(nullptr, &probe) == 0;
   gxFreePicture(&probe);
   if (!loads) {
-    objShowPictureLoadError(s.owner);
+    objShowPictureLoadError(s.owner, b.files);
     return 0;
   }
   CopyText(s.name.data(), kPathUnits, b.files);

@@ -1217,6 +1217,9 @@ int32_t plUndoEdit(VIEWSTR* view, PLEDITSTR* record) {
 void plFreeEditRecord(PLEDITSTR* r) {
   if (!r) return;
   if (r->storesPlaylist) plClearPlaylist(&r->displaced);
+  vmFree(r->shared);
+  r->shared = nullptr;
+  r->sharedCount = 0;
   for (int32_t i = 0; r->entries && i < r->count; ++i) FreeKept(r->document, r->entries[i]);
   vmFree(r->entries);
   r->entries = nullptr;
@@ -1293,6 +1296,16 @@ LABELDESIGNSTR* RecordedRow(DOCUMENTSTR* d, const PLEDITSTR* r) {
   BLOCKSTR& b = set->blocks[r->layout][r->block];
   if (!b.rows || r->design >= b.designCount) return nullptr;
   return &b.rows[r->design];
+}
+
+// The design row at (layout, block, design), null when there is none.
+LABELDESIGNSTR* RowAt(DOCUMENTSTR* d, int32_t layout, int32_t block, int32_t design) {
+  LAYOUTSETSTR* set = d ? d->layoutSet : nullptr;
+  if (!set || layout < 0 || layout >= set->layoutCount || layout >= LAYOUTSET_MAX_LAYOUTS || block < 0 ||
+      block >= LAYOUT_MAX_BLOCKS || !set->blocks[layout] || design < 0)
+    return nullptr;
+  BLOCKSTR& b = set->blocks[layout][block];
+  return b.rows && design < b.designCount ? &b.rows[design] : nullptr;
 }
 
 // Calls f with the row of the recorded design on every other block of the
@@ -1420,4 +1433,50 @@ void plUndoStore(VIEWSTR*, PLEDITSTR* r) {
     std::swap_ranges(std::begin(linked.columnSets), std::end(linked.columnSets), std::begin(kept.columns));
     std::swap(linked.playlistKindApplied, kept.kind);
   });
+  for (int32_t i = 0; r->shared && i < r->sharedCount; ++i) {
+    PLEDITSTR::SharedRow& s = r->shared[i];
+    LABELDESIGNSTR* shared = RowAt(d, s.layout, s.block, s.design);
+    if (!shared) continue;
+    std::swap(shared->playlist, s.kept.playlist);
+    std::swap_ranges(std::begin(shared->columnSets), std::end(shared->columnSets), std::begin(s.kept.columns));
+    std::swap(shared->playlistKindApplied, s.kept.kind);
+  }
+}
+
+int32_t plBindRowsSharing(DOCUMENTSTR* d, int32_t previous, int32_t index, PLEDITSTR* r) {
+  LAYOUTSETSTR* set = d ? d->layoutSet : nullptr;
+  if (!set || index < 0) return 0;
+  auto each = [&](auto f) {
+    for (int32_t l = 0; l < set->layoutCount && l < LAYOUTSET_MAX_LAYOUTS; ++l)
+      for (int32_t b = 0; set->blocks[l] && b < LAYOUT_MAX_BLOCKS; ++b) {
+        BLOCKSTR& block = set->blocks[l][b];
+        for (int32_t k = 0; block.rows && k < block.designCount; ++k)
+          if (block.rows[k].playlist == previous || (previous < 0 && block.rows[k].playlist < 0))
+            f(l, b, k, block.rows[k]);
+      }
+  };
+  int32_t n = 0;
+  each([&](int32_t, int32_t, int32_t, LABELDESIGNSTR&) { ++n; });
+  if (n == 0) return 0;
+  if (r) {
+    auto* grown = static_cast<PLEDITSTR::SharedRow*>(
+        r->shared ? vmRealloc(r->shared, static_cast<uint32_t>(r->sharedCount + n) * sizeof(PLEDITSTR::SharedRow), 0)
+                  : vmAlloc(static_cast<uint32_t>(n) * sizeof(PLEDITSTR::SharedRow), 1));
+    if (!grown) return -1;
+    r->shared = grown;
+  }
+  each([&](int32_t l, int32_t b, int32_t k, LABELDESIGNSTR& row) {
+    if (r) {
+      PLEDITSTR::SharedRow& s = r->shared[r->sharedCount++];
+      s.layout = l;
+      s.block = b;
+      s.design = k;
+      s.kept.kept = 1;
+      s.kept.playlist = row.playlist;
+      std::copy(std::begin(row.columnSets), std::end(row.columnSets), std::begin(s.kept.columns));
+      s.kept.kind = row.playlistKindApplied;
+    }
+    row.playlist = index;
+  });
+  return n;
 }

@@ -96,6 +96,15 @@ struct PLEDITSTR {
     int32_t columns[3];
     int32_t kind;
   } linked[kPlLinkedBlocks];
+  // Rows of any layout that showed the same playlist as the bound row and
+  // were bound with it (plBindRowsSharing): where each is and what it
+  // showed, to exchange.
+  struct SharedRow {
+    int32_t layout, block, design;
+    LinkedRow kept;
+  };
+  SharedRow* shared;
+  int32_t sharedCount;
 };
 
 // A zeroed block of size bytes whose first two fields are the view's
@@ -182,3 +191,9 @@ int32_t plStoreDocumentPlaylist(VIEWSTR* view, PLAYLISTSTR* playlist, int32_t in
 PLEDITSTR* plAllocStoreRecord(VIEWSTR* view);
 // Exchanges what the record keeps with the document (undo and redo alike).
 void plUndoStore(VIEWSTR* view, PLEDITSTR* record);
+// Binds to playlist index every design row of every layout of the
+// document that still shows playlist previous (rows without a playlist
+// share the sample, so -1 binds every such row), keeping each in the
+// record, when given, for its undo. The number of rows bound, -1 when the
+// record cannot keep them (nothing is bound then).
+int32_t plBindRowsSharing(DOCUMENTSTR* document, int32_t previous, int32_t index, PLEDITSTR* record);

@@ -279,6 +279,13 @@ int32_t plImportIntoDesign(HWND window, VIEWSTR* view, int32_t source) {
   mfSetDesignPlaylist(view, set, index);
   row->flags = static_cast<uint16_t>(row->flags & ~0x0004u);
   if (result == PL_IMPORT_DONE) {
+    // The labels of every label type that showed the same playlist as this
+    // one (the sample, when none was bound) show the imported one with it,
+    // as a playlist file given for the document reaches them: the disc,
+    // the case insert and the tray card of a project list the same tracks.
+    std::vector<PLEDITSTR::SharedRow> rebound;
+    if (plBindRowsSharing(d, previous, index, record) > 0 && record)
+      rebound.assign(record->shared, record->shared + record->sharedCount);
     if (!plShowPlaylistFields(view, 0, record)) {
       plFreeEditRecord(record);
       vmFree(record);
@@ -286,6 +293,8 @@ int32_t plImportIntoDesign(HWND window, VIEWSTR* view, int32_t source) {
     }
     // The texts the design's columns rewrite go into the same undo step.
     mfSetDesignPlaylistFields(set, d, view, 0, 1, record);
+    for (const PLEDITSTR::SharedRow& s : rebound)
+      mfRefreshRowPlaylistFields(view, set, s.layout, s.block, s.design, record);
     d->modified = 1;
     return 1;
   }

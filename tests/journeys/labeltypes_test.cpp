@@ -4,10 +4,15 @@
 // first block's label type and confirms; the other blocks leave the block
 // list and the sheet, the view stays on the first block; the project is
 // saved twice and reopened with the blocks still hidden; then every type
-// is chosen again and the blocks come back.
+// is chosen again and the blocks come back. In the designer, the party
+// sample's disc sheet and its jewel case each offer the label types their
+// projects can add (the case labels and the DVD cover to a disc, the disc
+// to a case), and every one chosen is added.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "designs/designcmds.h"
 #include "designs/designs.h"
@@ -17,6 +22,7 @@
 #include "gxwin/gxtest.h"
 #include "kvos/utf.h"
 #include "kvtest.h"
+#include "toolrun.h"
 #include "stocks/layoutgeom.h"
 #include "windows/arrangedlg.h"
 #include "windows/docio.h"
@@ -80,6 +86,52 @@ TEST(LabelTypesJourney, KeepOneLabelTypeSaveReopenAndBringTheOthersBack) {
   SendMessage(tree.window, WM_COMMAND, kCmdLabelTypes, 0);
   for (int32_t b = 0; b < blocks; ++b) EXPECT_EQ(stkBlockHidden(set, b, layout), 0) << b;
   kvtest::CloseShellBoard(&tree);
+}
+
+// The blocks kvproject lists for one layout of a project: "TYPE" for
+// each line "  block N "NAME" (TYPE): ..." under "layout L:".
+std::vector<std::string> BlockTypes(const std::string& project, int layout) {
+  const ToolRun run = RunTool("kvproject", "'" + project + "'");
+  EXPECT_EQ(run.status, 0) << run.err;
+  std::vector<std::string> types;
+  bool in = false;
+  for (const std::string& line : run.lines) {
+    if (line.rfind("layout ", 0) == 0) in = line.rfind("layout " + std::to_string(layout) + ":", 0) == 0;
+    if (!in || line.rfind("  block ", 0) != 0) continue;
+    const size_t open = line.rfind('('), close = line.rfind(')');
+    if (open != std::string::npos && close > open) types.push_back(line.substr(open + 1, close - open - 1));
+  }
+  return types;
+}
+
+TEST(LabelTypesJourney, EachProjectOfTheSampleAddsTheLabelTypesItsProjectsTake) {
+  const std::string dir = kvtest::NewTempDir("labeltypes");
+  const std::string project = dir + "/party.kvd";
+  ASSERT_TRUE(kvtest::WriteFile(project, kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/party.kvd")));
+  ASSERT_TRUE(kvtest::WriteFile(dir + "/answers.txt", "dialog 1210: set 0 255; ok\n"));
+  ASSERT_TRUE(kvtest::WriteFile(dir + "/types.txt", "view-command 4012\n"));
+  struct Case {
+    const char* name;
+    int frame;   // a text frame of the layout's labels, made current
+    int layout;
+    std::vector<std::string> before, after;
+  };
+  const Case cases[] = {
+      {"the disc sheet", 6, 0, {"DiscLabel"}, {"DiscLabel", "DVDCover", "JewelInsert", "TrayCard"}},
+      {"the jewel case", 0, 1, {"JewelInsert", "TrayCard"}, {"JewelInsert", "TrayCard", "DiscLabel"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(BlockTypes(project, c.layout), c.before);
+    // Project Label Types with every entry chosen, and saved.
+    const std::string saved = dir + "/types" + std::to_string(c.layout) + ".kvd";
+    setenv("GX_SCRIPT", (dir + "/answers.txt").c_str(), 1);
+    const ToolRun run = RunTool("kvedit", "'" + project + "' '" + dir + "/types.txt' '" + saved + "' --frame " +
+                                              std::to_string(c.frame));
+    unsetenv("GX_SCRIPT");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(BlockTypes(saved, c.layout), c.after);
+  }
 }
 
 }  // namespace

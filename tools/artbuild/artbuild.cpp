@@ -47,7 +47,7 @@ void Chunk(std::string& out, const char* type, const std::string& data) {
 // The PNG bytes of a picture: RGBA, each row with the filter (none, sub,
 // up or average) whose bytes sum smallest as signed values, the usual
 // choice that keeps smooth pictures small.
-bool EncodePng(uint32_t w, uint32_t h, const Pixel& pixel, std::string* out, bool opaque = false) {
+bool EncodePng(uint32_t w, uint32_t h, const Pixel& pixel, std::string* out, bool opaque = false, uint32_t dpi = 96) {
   const size_t channels = opaque ? 3 : 4, stride = size_t{w} * channels;
   std::vector<uint8_t> prev(stride, 0), row(stride);
   std::string raw;
@@ -97,8 +97,10 @@ bool EncodePng(uint32_t w, uint32_t h, const Pixel& pixel, std::string* out, boo
   Be32(ihdr, h);
   ihdr += std::string(opaque ? "\x08\x02\x00\x00\x00" : "\x08\x06\x00\x00\x00", 5);
   Chunk(*out, "IHDR", ihdr);
-  Be32(phys, 3780);  // 96 dots per inch
-  Be32(phys, 3780);
+  // The resolution in dots per metre (96 dots per inch: 3780).
+  const uint32_t perMetre = static_cast<uint32_t>(std::lround(dpi / 0.0254));
+  Be32(phys, perMetre);
+  Be32(phys, perMetre);
   phys += '\x01';
   Chunk(*out, "pHYs", phys);
   Chunk(*out, "IDAT", packed);
@@ -125,6 +127,7 @@ struct Picture {
   uint32_t w, h;
   Pixel pixel;
   std::function<void()> release = [] {};  // drops what drawing the pixels kept
+  uint32_t dpi = 96;                      // the resolution its file names
 };
 
 // A solid colour with a faint frame one pixel wide: the middle of each
@@ -223,7 +226,7 @@ std::vector<Picture> AllPictures(const std::vector<std::string>& programs) {
                           }
                           return (*canvas)->Argb(x, y);
                         },
-                        [canvas] { canvas->reset(); }});
+                        [canvas] { canvas->reset(); }, a.dpi});
   }
   return pictures;
 }
@@ -373,7 +376,7 @@ int main(int argc, char** argv) {
         const Picture& p = pictures[i];
         std::string bytes;
         const fs::path file = root / p.folder / p.name;
-        const bool ok = EncodePng(p.w, p.h, p.pixel, &bytes);
+        const bool ok = EncodePng(p.w, p.h, p.pixel, &bytes, false, p.dpi);
         p.release();
         if (ok && WriteFile(file, bytes)) return true;
         std::fprintf(stderr, "artbuild: cannot write %s\n", file.string().c_str());

@@ -23,8 +23,12 @@ struct Look {
 
 using Scene = void (*)(Canvas&, const Look&, Form, uint32_t seed);
 
-constexpr uint32_t kDiscPixels = 454;                    // 120 mm at 96 dots per inch
-constexpr uint32_t kTrayWidth = 571, kTrayHeight = 446;  // 151 x 118 mm
+// At 300 dots per inch, the resolution a label prints sharply at: a disc's
+// 120 mm square, a tray card's 151 x 118 mm (the case fronts take the
+// square too).
+constexpr uint32_t kDpi = 300;
+constexpr uint32_t kDiscPixels = 1418;
+constexpr uint32_t kTrayWidth = 1784, kTrayHeight = 1394;
 
 // Places for n motifs: on the disc's ring, elsewhere scattered over the
 // picture away from its edges.
@@ -831,7 +835,8 @@ std::vector<Art> Backgrounds() {
     const uint32_t w = e.form == kTray ? kTrayWidth : kDiscPixels, h = e.form == kTray ? kTrayHeight : kDiscPixels;
     const std::string folder = std::string("Backgrnd/") + (disc ? "Disc Art/" : "Case Art/") + e.theme;
     out.push_back(
-        {folder, std::string(e.name) + ".png", w, h, [e, s = seed++](Canvas& c) { e.scene(c, e.look, e.form, s); }});
+        {folder, std::string(e.name) + ".png", w, h, [e, s = seed++](Canvas& c) { e.scene(c, e.look, e.form, s); },
+         kDpi});
   }
   return out;
 }

@@ -295,6 +295,7 @@ struct Art {
   std::string folder, name;
   uint32_t w, h;
   std::function<void(Canvas&)> draw;
+  uint32_t dpi = 96;  // the resolution its file names (the size it prints at)
 };
 
 // The background library's pictures (backgrounds.cpp) and the clip art

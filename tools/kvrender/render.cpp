@@ -333,7 +333,12 @@ HDC Render(Loaded* l, const Options& o, std::string* error, const char* pdf) {
     if (main && page < main->entryCount) {
       // A page of the main flow: its entry, even when empty (said below).
       viewGetLayoutEntryRect(main, page, &r);
-    } else {
+    }
+    // A label document's flow holds no text of its own past its first
+    // page: a page of its designs (the back of a label, a second design)
+    // is as large as the objects on it.
+    const bool labelPage = d->documentKind == DOCKIND_LABEL && (r.right <= r.left || r.bottom <= r.top);
+    if (!main || page >= main->entryCount || labelPage) {
       // Pages without a main flow: the bounds of their objects.
       r = RECT{0, 0, 1, 1};
       for (OBJECTSTR* ob = d->pages[page].firstObject; ob; ob = ob->next) {

@@ -540,6 +540,49 @@ TEST_F(PlaylistShow, AStoredPlaylistUndoneRestoresTheRowFlags) {
   }
 }
 
+// Rows of every layout that showed the playlist a label showed are bound
+// with it to the one stored (an import reaching every label type), those
+// showing another keep theirs; rows without a playlist all share the
+// sample, whatever negative index they hold. Undo gives each row back what
+// it showed and redo binds them again.
+TEST_F(PlaylistShow, RowsSharingAPlaylistAreBoundTogetherAndUndoneTogether) {
+  std::vector<LABELDESIGNSTR*> rows;
+  LAYOUTSETSTR* set = doc_->layoutSet;
+  for (int32_t l = 0; l < set->layoutCount; ++l)
+    for (int32_t b = 0; set->blocks[l] && b < LAYOUT_MAX_BLOCKS; ++b)
+      for (int32_t k = 0; set->blocks[l][b].rows && k < set->blocks[l][b].designCount; ++k)
+        if (&set->blocks[l][b].rows[k] != row_) rows.push_back(&set->blocks[l][b].rows[k]);
+  ASSERT_GE(rows.size(), 2u) << "the fixture has labels besides the first";
+  struct Case {
+    int32_t shown, sharing, other;
+  };
+  for (const Case c : {Case{0, 0, 7}, Case{-1, -2, 0}}) {
+    SCOPED_TRACE(c.shown);
+    view_->layout = 0;
+    view_->block = block_;
+    view_->design = 0;
+    row_->playlist = c.shown;
+    for (size_t i = 0; i < rows.size(); ++i) rows[i]->playlist = i % 2 ? c.other : c.sharing;
+    PLAYLISTSTR red{};
+    plSetSectionValue(Pool(), plFindOrAddSection(Pool(), &red.sections, &red.sectionCount, 3, 0), u"Red Album");
+    PLEDITSTR* record = nullptr;
+    const int32_t index = plStoreDocumentPlaylist(view_, &red, -1, 0, c.shown, 0, &record);
+    ASSERT_GE(index, 1);
+    ASSERT_NE(record, nullptr);
+    row_->playlist = index;
+    EXPECT_EQ(plBindRowsSharing(doc_, c.shown, index, record), static_cast<int32_t>((rows.size() + 1) / 2));
+    for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i]->playlist, i % 2 ? c.other : index) << i;
+    ASSERT_EQ(plShowPlaylistFields(view_, 0, record), 1);
+    ASSERT_EQ(gxUndo(nullptr), 1);
+    EXPECT_EQ(row_->playlist, c.shown);
+    for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i]->playlist, i % 2 ? c.other : c.sharing) << i;
+    ASSERT_EQ(gxUndo(nullptr), 1);
+    EXPECT_EQ(row_->playlist, index);
+    for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i]->playlist, i % 2 ? c.other : index) << i;
+    gxClearUndo(nullptr);
+  }
+}
+
 // A playlist file that cannot be read leaves the document as it was: the
 // design rows keep the playlist they showed, the playlists stay, and the
 // saved bytes are the same. A file that reads rebinds the rows after it.
