@@ -750,6 +750,98 @@ else:
     proc.kill()
     proc.wait()
 
+# A resize by a handle with the mouse, twice: on the display with the
+# pointer tool (its strip button), a click in the disc's title that selects
+# a frame there and a drag of the selection's top right handle up and out; and as
+# kvedit lines headless on another copy of the sample (the pointer tool's
+# command, then the two presses and releases at the view's pixels the
+# display gave them). The frame grows on the display, and the two saved
+# documents are the same bytes.
+def handle_resize_compared():
+    proc, doc, env = start("resized", "box * -> 6\n", trace=True)
+    window, size = frame_window(proc)
+    if not check(window is not None and until(lambda: traced(proc, "slot appAfterStart")),
+                 "a session to resize by a handle shows its frame"):
+        proc.kill()
+        proc.wait()
+        return
+    time.sleep(0.5)
+    original = read(doc)
+    xdo("mousemove", "--window", window, 1267, 165)  # the pointer tool's button
+    xdo("click", 1)
+    time.sleep(0.5)
+    before = screenshot(window, "resize_unselected")
+    xdo("mousemove", "--window", window, 738, 285)  # in the disc's title
+    xdo("click", 1)
+    time.sleep(0.8)
+    selected = screenshot(window, "resize_selected")
+    # The selection's outline and handles are what the click changed: the
+    # top right handle (9 pixels square) ends the topmost changed row (the
+    # rotation knob stands lower, beside the right edge).
+    # Only the design view's part of the frame counts (the strips change
+    # with a selection too).
+    changed = [(x, y) for y in range(95, min(before.height, selected.height, 700))
+               if before.rows[y] != selected.rows[y]
+               for x in range(265, min(before.width, 1240)) if before.pixel(x, y) != selected.pixel(x, y)]
+    if not check(bool(changed), "the click selects the frame (its handles show)"):
+        close_saving(proc, window, "the session to resize")
+        return
+    top = min(y for _, y in changed)
+    right = max(x for x, y in changed if y == top)
+    handle = (right - 4, top + 4)
+    drag(window, handle, (handle[0] + 36, handle[1] - 24))
+    time.sleep(0.5)
+    presses = view_presses(proc)
+    close_saving(proc, window, "the session to resize")
+    if not check([m for m, _, _ in presses] == [513, 514, 513, 514],
+                 "the design view got the click's and the drag's presses and releases", repr(presses)):
+        return
+    shown = os.path.join(WORK, "resized-display.kvd")
+    os.replace(doc, shown)
+    check(read(shown) != original, "the drag of the handle changed the document")
+    script = os.path.join(WORK, "resized.script")
+    with open(script, "w") as f:
+        f.write("view-command 497\n")
+        for i in (0, 2):
+            f.write("view-pixel-drag %d %d %d %d\n" % (presses[i][1], presses[i][2], presses[i + 1][1],
+                                                       presses[i + 1][2]))
+        f.write("view-state\n")
+    shutil.copyfile(os.path.join(ROOT, "samples", "summer.kvd"), doc)
+    saved = os.path.join(WORK, "resized-kvedit.kvd")
+    edit_env = environment("resized-kvedit")
+    edit_env["GX_HEADLESS"] = "1"
+    # kvedit starts where the designer starts: its current frame the
+    # sample's text frame 10, which lies under the click with the title
+    # (frame 9) and is the one the pointer tool takes of the two.
+    ran = subprocess.run([os.path.join(BIN, "kvedit"), doc, script, saved, "--frame", "10"], env=edit_env,
+                         cwd=WORK, capture_output=True, timeout=120)
+    if check(ran.returncode == 0 and os.path.exists(saved), "kvedit runs the handle's drag headless and saves",
+             "exit %r: %s" % (ran.returncode, ran.stderr.decode("utf-8", "replace")[-600:])):
+        # The rectangles of the objects before (kvedit on the sample, no
+        # steps) and after: one frame grew both ways, nothing else changed.
+        with open(script, "w") as f:
+            f.write("view-state\n")
+        shutil.copyfile(os.path.join(ROOT, "samples", "summer.kvd"), doc)
+        plain = subprocess.run([os.path.join(BIN, "kvedit"), doc, script, "--frame", "10"], env=edit_env, cwd=WORK,
+                               capture_output=True, timeout=120)
+
+        def rects(out):
+            return {line.split()[1]: [int(v) for v in line.split()[-4:]]
+                    for line in out.decode("utf-8", "replace").splitlines() if line.startswith("object ")}
+        was, now = rects(plain.stdout), rects(ran.stdout)
+        grown = [k for k in was if now.get(k) != was[k]]
+        check(len(grown) == 1 and now[grown[0]][2] > was[grown[0]][2] and now[grown[0]][3] > was[grown[0]][3],
+              "the drag of the corner handle grew the frame both ways and changed nothing else",
+              "%r" % [(k, was[k], now.get(k)) for k in grown])
+        a, b = read(shown), read(saved)
+        first = next((i for i in range(min(len(a), len(b))) if a[i] != b[i]), min(len(a), len(b)))
+        check(a == b, "the document resized on the display is byte for byte the one kvedit saved",
+              "%d and %d bytes, first difference at %d; kvedit: %s" % (
+                  len(a), len(b), first, ran.stdout.decode("utf-8", "replace")[:400]))
+
+
+handle_resize_compared()
+
 # Answered No by the keyboard, the save question is asked once for the
 # document (not again for each of its windows) and the designer ends with
 # the document as it was on disc.

@@ -31,7 +31,7 @@ GXAPI int32_t gxClipPathDefine(HDC dc);
 GXAPI BOOL gxClipPathEnd(HDC dc, int32_t handle);
 
 // ---------------------------------------------------------------------------
-// Regions: sets of device pixels, kept as the spans of each pixel row. A
+// Regions: sets of device pixels, kept as y-x bands of rectangles. A
 // pixel belongs to a shape when its centre lies inside it. Regions reach
 // at most GX_RGN_LIMIT pixels from the device origin on either axis; the
 // rest of a shape is cut off.
@@ -52,6 +52,9 @@ GXAPI HRGN gxCreateEllipticRgnIndirect(const RECT* rect);
 GXAPI HRGN gxCreatePolygonRgn(const POINT* points, int32_t count, int32_t fillMode);
 // dest = a op b (b unused for GX_RGN_COPY); dest may be a or b.
 GXAPI int32_t gxCombineRgn(HRGN dest, HRGN a, HRGN b, int32_t mode);
+// region = region op rect (GX_RGN_AND, GX_RGN_OR, GX_RGN_XOR or
+// GX_RGN_DIFF), without a region made for the rectangle.
+GXAPI int32_t gxCombineRgnRect(HRGN region, const RECT* rect, int32_t mode);
 GXAPI BOOL gxDeleteRgn(HRGN region);
 GXAPI BOOL gxPtInRegion(HRGN region, int32_t x, int32_t y);
 // Moves the region by dx, dy pixels (what then falls beyond GX_RGN_LIMIT is

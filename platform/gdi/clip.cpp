@@ -1,8 +1,10 @@
 // Clip paths and regions of the drawing layer. A clip path collects shapes
 // in surface coordinates and intersects the clip with their union when it
-// is defined; a region is a set of device pixels kept as the spans of each
-// pixel row, combined span by span and handed to cairo as rectangles.
+// is defined; a region is a set of device pixels kept as y-x bands of
+// rectangles (pixman's regions), combined band by band and handed to cairo
+// as those rectangles.
 #include <cairo.h>
+#include <pixman.h>
 
 #include <algorithm>
 #include <climits>
@@ -17,10 +19,13 @@
 using namespace kvgdi;
 
 struct GXRGNOBJ {
-  int32_t top = 0;
-  // Row top + i: sorted, disjoint, non-touching spans [x0, x1) as a flat
-  // list x0, x1, x0, x1, ...
-  std::vector<std::vector<int32_t>> rows;
+  // Sorted y-x bands of rectangles (pixman keeps them disjoint and joins
+  // bands of the same spans), in device pixels.
+  pixman_region32_t area;
+  GXRGNOBJ() { pixman_region32_init(&area); }
+  ~GXRGNOBJ() { pixman_region32_fini(&area); }
+  GXRGNOBJ(const GXRGNOBJ&) = delete;
+  GXRGNOBJ& operator=(const GXRGNOBJ&) = delete;
 };
 
 namespace {
@@ -45,22 +50,6 @@ int32_t DY(const GXDC* dc, int32_t y) {
 
 int32_t Clamp(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, -kLimit, kLimit)); }
 
-// Drops empty rows at both ends.
-void Trim(GXRGNOBJ* r) {
-  size_t first = 0;
-  while (first < r->rows.size() && r->rows[first].empty()) ++first;
-  size_t last = r->rows.size();
-  while (last > first && r->rows[last - 1].empty()) --last;
-  if (first == last) {
-    r->rows.clear();
-    r->top = 0;
-    return;
-  }
-  r->rows.erase(r->rows.begin() + static_cast<ptrdiff_t>(last), r->rows.end());
-  r->rows.erase(r->rows.begin(), r->rows.begin() + static_cast<ptrdiff_t>(first));
-  r->top += static_cast<int32_t>(first);
-}
-
 // Adds [x0, x1) to a row being built left to right, joining touching spans.
 void Push(std::vector<int32_t>* row, int32_t x0, int32_t x1) {
   if (x1 <= x0) return;
@@ -81,57 +70,72 @@ void Normalise(std::vector<int32_t>* row) {
   for (const auto& s : spans) Push(row, s.first, s.second);
 }
 
-bool Inside(const std::vector<int32_t>& row, int32_t x) {
-  const auto at = std::upper_bound(row.begin(), row.end(), x) - row.begin();
-  return (at & 1) != 0;
-}
-
-bool Apply(int32_t mode, bool a, bool b) {
-  switch (mode) {
-    case GX_RGN_AND: return a && b;
-    case GX_RGN_OR: return a || b;
-    case GX_RGN_XOR: return a != b;
-    case GX_RGN_DIFF: return a && !b;
-    default: return a;
+// Spans of one pixel row each, gathered into the rectangles of a region.
+class RowBuilder {
+ public:
+  void Row(int32_t y, const std::vector<int32_t>& spans) {
+    for (size_t k = 0; k + 1 < spans.size(); k += 2)
+      boxes_.push_back(pixman_box32_t{spans[k], y, spans[k + 1], y + 1});
   }
-}
+  // Replaces the region's area with the rows (false without memory).
+  bool Into(GXRGNOBJ* r) {
+    pixman_region32_fini(&r->area);
+    if (boxes_.empty()) {
+      pixman_region32_init(&r->area);
+      return true;
+    }
+    if (pixman_region32_init_rects(&r->area, boxes_.data(), static_cast<int>(boxes_.size())))
+      return true;
+    pixman_region32_init(&r->area);
+    return false;
+  }
 
-std::vector<int32_t> CombineRow(const std::vector<int32_t>& a, const std::vector<int32_t>& b, int32_t mode) {
-  std::vector<int32_t> xs(a);
-  xs.insert(xs.end(), b.begin(), b.end());
-  std::sort(xs.begin(), xs.end());
-  xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
-  std::vector<int32_t> out;
-  for (size_t i = 0; i + 1 < xs.size(); ++i)
-    if (Apply(mode, Inside(a, xs[i]), Inside(b, xs[i]))) Push(&out, xs[i], xs[i + 1]);
-  return out;
-}
+ private:
+  std::vector<pixman_box32_t> boxes_;
+};
 
 int32_t Kind(const GXRGNOBJ* r) {
-  if (r->rows.empty()) return GX_NULLREGION;
-  for (const auto& row : r->rows)
-    if (row.size() != 2 || row != r->rows.front()) return GX_COMPLEXREGION;
-  return GX_SIMPLEREGION;
+  const int n = pixman_region32_n_rects(const_cast<pixman_region32_t*>(&r->area));
+  return n == 0 ? GX_NULLREGION : n == 1 ? GX_SIMPLEREGION : GX_COMPLEXREGION;
 }
 
 HRGN Register(GXRGNOBJ* r) {
-  Trim(r);
   Regions().insert(r);
   return r;
 }
 
-// The region as a path of rectangles in device pixels (rows with the same
-// spans joined into one band), on the context's bare matrix.
-void RegionPath(cairo_t* cr, const GXRGNOBJ* r) {
-  size_t i = 0;
-  while (i < r->rows.size()) {
-    size_t j = i + 1;
-    while (j < r->rows.size() && r->rows[j] == r->rows[i]) ++j;
-    const auto& row = r->rows[i];
-    const double y0 = r->top + static_cast<double>(i), y1 = r->top + static_cast<double>(j);
-    for (size_t k = 0; k + 1 < row.size(); k += 2) cairo_rectangle(cr, row[k], y0, row[k + 1] - row[k], y1 - y0);
-    i = j;
+// What a region may hold: GX_RGN_LIMIT pixels from the origin either way.
+void CutAtLimit(pixman_region32_t* area) {
+  pixman_region32_intersect_rect(area, area, -kLimit, -kLimit, 2u * kLimit, 2u * kLimit);
+}
+
+// dest = a op b for the set operations (dest may be a or b).
+bool Combine(pixman_region32_t* dest, pixman_region32_t* a, pixman_region32_t* b, int32_t mode) {
+  switch (mode) {
+    case GX_RGN_AND: return pixman_region32_intersect(dest, a, b) != 0;
+    case GX_RGN_OR: return pixman_region32_union(dest, a, b) != 0;
+    case GX_RGN_DIFF: return pixman_region32_subtract(dest, a, b) != 0;
+    case GX_RGN_XOR: {
+      pixman_region32_t left, right;
+      pixman_region32_init(&left);
+      pixman_region32_init(&right);
+      const bool ok = pixman_region32_subtract(&left, a, b) && pixman_region32_subtract(&right, b, a) &&
+                      pixman_region32_union(dest, &left, &right);
+      pixman_region32_fini(&left);
+      pixman_region32_fini(&right);
+      return ok;
+    }
+    default: return pixman_region32_copy(dest, a) != 0;
   }
+}
+
+// The region as a path of rectangles in device pixels, on the context's
+// bare matrix.
+void RegionPath(cairo_t* cr, const GXRGNOBJ* r) {
+  int n = 0;
+  const pixman_box32_t* boxes = pixman_region32_rectangles(const_cast<pixman_region32_t*>(&r->area), &n);
+  for (int i = 0; i < n; ++i)
+    cairo_rectangle(cr, boxes[i].x1, boxes[i].y1, double(boxes[i].x2) - boxes[i].x1, double(boxes[i].y2) - boxes[i].y1);
 }
 
 // The current path in surface coordinates; false when cairo cannot copy it.
@@ -598,6 +602,7 @@ void ReachClips(GXDC* dc, double l, double t, double r, double b) {
 
 void FillPath(GXDC* dc) {
   cairo_t* cr = dc->cr;
+  dc->drew = true;
   if (!HasPending(dc)) {
     cairo_fill(cr);
     return;
@@ -611,6 +616,7 @@ void FillPath(GXDC* dc) {
 
 void StrokePath(GXDC* dc) {
   cairo_t* cr = dc->cr;
+  dc->drew = true;
   if (!HasPending(dc)) {
     cairo_stroke(cr);
     return;
@@ -623,6 +629,7 @@ void StrokePath(GXDC* dc) {
 
 void PaintSource(GXDC* dc, double alpha) {
   cairo_t* cr = dc->cr;
+  dc->drew = true;
   auto paint = [cr, alpha] {
     if (alpha >= 1) cairo_paint(cr);
     else cairo_paint_with_alpha(cr, alpha);
@@ -646,6 +653,7 @@ void PaintSource(GXDC* dc, double alpha) {
 
 void ShowGlyphs(GXDC* dc, const cairo_glyph_t* glyphs, int count) {
   cairo_t* cr = dc->cr;
+  dc->drew = true;
   if (dc->kind != 4 || count <= 0) {
     cairo_show_glyphs(cr, glyphs, count);
     return;
@@ -869,8 +877,8 @@ HRGN gxCreateRectRgn(int32_t left, int32_t top, int32_t right, int32_t bottom) {
   auto* g = new (std::nothrow) GXRGNOBJ;
   if (!g) return nullptr;
   if (r > l && b > t) {
-    g->top = t;
-    g->rows.assign(static_cast<size_t>(b - t), std::vector<int32_t>{l, r});
+    pixman_region32_fini(&g->area);
+    pixman_region32_init_rect(&g->area, l, t, static_cast<unsigned>(r - l), static_cast<unsigned>(b - t));
   }
   return Register(g);
 }
@@ -888,15 +896,21 @@ HRGN gxCreateEllipticRgn(int32_t left, int32_t top, int32_t right, int32_t botto
   if (r > l && b > t) {
     const double cx = (double(l) + r) / 2, cy = (double(t) + b) / 2, rx = (double(r) - l) / 2,
                  ry = (double(b) - t) / 2;
-    g->top = t;
-    g->rows.resize(static_cast<size_t>(b - t));
+    RowBuilder rows;
+    std::vector<int32_t> row;
     for (int32_t y = t; y < b; ++y) {
       const double dy = (y + 0.5 - cy) / ry;
       if (dy * dy >= 1) continue;
       const double dx = rx * std::sqrt(1 - dy * dy);
       const int32_t x0 = static_cast<int32_t>(std::ceil(cx - dx - 0.5));
       const int32_t x1 = static_cast<int32_t>(std::ceil(cx + dx - 0.5));
-      Push(&g->rows[static_cast<size_t>(y - t)], x0, x1);
+      row.clear();
+      Push(&row, x0, x1);
+      rows.Row(y, row);
+    }
+    if (!rows.Into(g)) {
+      delete g;
+      return nullptr;
     }
   }
   return Register(g);
@@ -917,8 +931,8 @@ HRGN gxCreatePolygonRgn(const POINT* points, int32_t count, int32_t fillMode) {
   std::lock_guard<std::mutex> lock(Lock());
   auto* g = new (std::nothrow) GXRGNOBJ;
   if (!g) return nullptr;
-  g->top = top;
-  g->rows.resize(static_cast<size_t>(std::max(0, bottom - top)));
+  RowBuilder rows;
+  std::vector<int32_t> row;
   std::vector<std::pair<double, int>> crossings;
   for (int32_t y = top; y < bottom; ++y) {
     const double yc = y + 0.5;
@@ -933,7 +947,7 @@ HRGN gxCreatePolygonRgn(const POINT* points, int32_t count, int32_t fillMode) {
       crossings.emplace_back(x, q.y > p.y ? 1 : -1);
     }
     std::sort(crossings.begin(), crossings.end());
-    auto& row = g->rows[static_cast<size_t>(y - top)];
+    row.clear();
     int winding = 0;
     for (size_t k = 0; k + 1 < crossings.size(); ++k) {
       winding += fillMode == GX_WINDING ? crossings[k].second : 1;
@@ -945,6 +959,11 @@ HRGN gxCreatePolygonRgn(const POINT* points, int32_t count, int32_t fillMode) {
       row.push_back(x1);
     }
     Normalise(&row);
+    rows.Row(y, row);
+  }
+  if (!rows.Into(g)) {
+    delete g;
+    return nullptr;
   }
   return Register(g);
 }
@@ -953,28 +972,27 @@ int32_t gxCombineRgn(HRGN dest, HRGN a, HRGN b, int32_t mode) {
   std::lock_guard<std::mutex> lock(Lock());
   if (!IsRegion(dest) || !IsRegion(a) || mode < GX_RGN_AND || mode > GX_RGN_COPY) return GX_RGN_ERROR;
   if (mode == GX_RGN_COPY) {
-    if (dest != a) *dest = *a;
+    if (dest != a && !pixman_region32_copy(&dest->area, &a->area)) return GX_RGN_ERROR;
     return Kind(dest);
   }
   if (!IsRegion(b)) return GX_RGN_ERROR;
-  static const std::vector<int32_t> kEmpty;
-  const int32_t top = std::min(a->rows.empty() ? INT32_MAX : a->top, b->rows.empty() ? INT32_MAX : b->top);
-  const int32_t bottom =
-      std::max(a->rows.empty() ? INT32_MIN : a->top + static_cast<int32_t>(a->rows.size()),
-               b->rows.empty() ? INT32_MIN : b->top + static_cast<int32_t>(b->rows.size()));
-  GXRGNOBJ out;
-  if (top < bottom) {
-    out.top = top;
-    out.rows.resize(static_cast<size_t>(bottom - top));
-    auto rowOf = [&](const GXRGNOBJ* r, int32_t y) -> const std::vector<int32_t>& {
-      const int64_t i = int64_t{y} - r->top;
-      return i >= 0 && i < static_cast<int64_t>(r->rows.size()) ? r->rows[static_cast<size_t>(i)] : kEmpty;
-    };
-    for (int32_t y = top; y < bottom; ++y) out.rows[static_cast<size_t>(y - top)] = CombineRow(rowOf(a, y), rowOf(b, y), mode);
-  }
-  Trim(&out);
-  *dest = std::move(out);
+  if (!Combine(&dest->area, &a->area, &b->area, mode)) return GX_RGN_ERROR;
   return Kind(dest);
+}
+
+int32_t gxCombineRgnRect(HRGN region, const RECT* rect, int32_t mode) {
+  std::lock_guard<std::mutex> lock(Lock());
+  if (!IsRegion(region) || !rect || mode < GX_RGN_AND || mode > GX_RGN_DIFF) return GX_RGN_ERROR;
+  const int32_t l = Clamp(std::min(rect->left, rect->right)), r = Clamp(std::max(rect->left, rect->right));
+  const int32_t t = Clamp(std::min(rect->top, rect->bottom)), b = Clamp(std::max(rect->top, rect->bottom));
+  pixman_region32_t part;
+  if (r > l && b > t)
+    pixman_region32_init_rect(&part, l, t, static_cast<unsigned>(r - l), static_cast<unsigned>(b - t));
+  else
+    pixman_region32_init(&part);
+  const bool ok = Combine(&region->area, &region->area, &part, mode);
+  pixman_region32_fini(&part);
+  return ok ? Kind(region) : GX_RGN_ERROR;
 }
 
 BOOL gxDeleteRgn(HRGN region) {
@@ -988,32 +1006,22 @@ BOOL gxDeleteRgn(HRGN region) {
 BOOL gxPtInRegion(HRGN region, int32_t x, int32_t y) {
   std::lock_guard<std::mutex> lock(Lock());
   if (!IsRegion(region)) return FALSE;
-  const int64_t i = int64_t{y} - region->top;
-  if (i < 0 || i >= static_cast<int64_t>(region->rows.size())) return FALSE;
-  return Inside(region->rows[static_cast<size_t>(i)], x) ? TRUE : FALSE;
+  return pixman_region32_contains_point(&region->area, x, y, nullptr) ? TRUE : FALSE;
 }
 
 BOOL gxOffsetRgn(HRGN region, int32_t dx, int32_t dy) {
   std::lock_guard<std::mutex> lock(Lock());
   if (!IsRegion(region)) return FALSE;
-  if (region->rows.empty()) return TRUE;
-  GXRGNOBJ out;
-  out.top = region->top;
-  for (size_t i = 0; i < region->rows.size(); ++i) {
-    const int64_t y = int64_t{region->top} + static_cast<int64_t>(i) + dy;
-    std::vector<int32_t> row;
-    if (y >= -kLimit && y < kLimit) {
-      for (size_t k = 0; k + 1 < region->rows[i].size(); k += 2) {
-        const int32_t x0 = Clamp(int64_t{region->rows[i][k]} + dx), x1 = Clamp(int64_t{region->rows[i][k + 1]} + dx);
-        if (x1 > x0) Push(&row, x0, x1);
-      }
-    }
-    if (out.rows.empty() && row.empty()) continue;
-    if (out.rows.empty()) out.top = static_cast<int32_t>(y);
-    out.rows.push_back(std::move(row));
+  if (!pixman_region32_not_empty(&region->area)) return TRUE;
+  // A move of more than the whole range leaves nothing either way; the
+  // rest moves and what passes the limit is cut off.
+  const int32_t far = 3 * kLimit;
+  if (dx > far || dx < -far || dy > far || dy < -far) {
+    pixman_region32_clear(&region->area);
+    return TRUE;
   }
-  *region = std::move(out);
-  Trim(region);
+  pixman_region32_translate(&region->area, dx, dy);
+  CutAtLimit(&region->area);
   return TRUE;
 }
 
@@ -1021,14 +1029,9 @@ int32_t gxGetRgnBox(HRGN region, RECT* rect) {
   std::lock_guard<std::mutex> lock(Lock());
   if (!IsRegion(region) || !rect) return GX_RGN_ERROR;
   *rect = RECT{0, 0, 0, 0};
-  if (region->rows.empty()) return GX_NULLREGION;
-  int32_t l = INT32_MAX, r = INT32_MIN;
-  for (const auto& row : region->rows)
-    if (!row.empty()) {
-      l = std::min(l, row.front());
-      r = std::max(r, row.back());
-    }
-  *rect = RECT{l, region->top, r, region->top + static_cast<int32_t>(region->rows.size())};
+  if (!pixman_region32_not_empty(&region->area)) return GX_NULLREGION;
+  const pixman_box32_t* e = pixman_region32_extents(&region->area);
+  *rect = RECT{e->x1, e->y1, e->x2, e->y2};
   return Kind(region);
 }
 
@@ -1038,7 +1041,8 @@ int32_t gxExtSelectClipRgn(HDC dc, HRGN region, int32_t mode) {
   std::lock_guard<std::mutex> lock(Lock());
   if (!Drawable(dc) || !IsRegion(region)) return GX_RGN_ERROR;
   if (mode != GX_RGN_AND && mode != GX_RGN_DIFF) return Kind(region);
-  if (mode == GX_RGN_DIFF && region->rows.empty()) return GX_NULLREGION;
+  const bool empty = !pixman_region32_not_empty(&region->area);
+  if (mode == GX_RGN_DIFF && empty) return GX_NULLREGION;
   cairo_t* cr = dc->cr;
   // The spans are device pixels: the clip is set on the bare matrix (no
   // rotation) and the context's matrix put back after.
@@ -1049,19 +1053,14 @@ int32_t gxExtSelectClipRgn(HDC dc, HRGN region, int32_t mode) {
   cairo_new_path(cr);
   if (mode == GX_RGN_DIFF) {
     // Everything but the region: the clip's bounds (grown to hold it) with
-    // the region's spans cut out, even and odd.
-    int32_t l = INT32_MAX, r = INT32_MIN;
-    for (const auto& row : region->rows)
-      if (!row.empty()) {
-        l = std::min(l, row.front());
-        r = std::max(r, row.back());
-      }
+    // the region's rectangles cut out, even and odd.
+    const pixman_box32_t* e = pixman_region32_extents(&region->area);
     double x0, y0, x1, y1;
     cairo_clip_extents(cr, &x0, &y0, &x1, &y1);
-    x0 = std::min(x0, double(l)) - 1;
-    y0 = std::min(y0, double(region->top)) - 1;
-    x1 = std::max(x1, double(r)) + 1;
-    y1 = std::max(y1, double(region->top) + static_cast<double>(region->rows.size())) + 1;
+    x0 = std::min(x0, double(e->x1)) - 1;
+    y0 = std::min(y0, double(e->y1)) - 1;
+    x1 = std::max(x1, double(e->x2)) + 1;
+    y1 = std::max(y1, double(e->y2)) + 1;
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
     cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
   } else {

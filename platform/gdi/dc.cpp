@@ -155,7 +155,7 @@ int32_t gxReleaseDC(HWND window, HDC dc) {
   {
     std::lock_guard<std::mutex> lock(Lock());
     if (!IsDC(dc) || dc->kind != 2 || dc->window != window.id) return 0;
-    drew = dc->cr != nullptr;
+    drew = dc->cr != nullptr && dc->drew;
     Contexts().erase(dc);
     ReleaseDrawing(dc);
     delete dc;

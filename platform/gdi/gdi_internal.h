@@ -225,6 +225,9 @@ struct GXDC {
   int32_t viewportExtX = 0, viewportExtY = 0;  // set to the pixels per inch
   // Drawing state (draw.cpp).
   cairo_surface_t* surface = nullptr;
+  // Something was drawn (a window context shows its window's part anew
+  // when it is handed back only then).
+  bool drew = false;
   bool pseudoPrint = false;
   HPEN pen = nullptr;       // null: the stock black pen
   HBRUSH brush = nullptr;   // null: hollow

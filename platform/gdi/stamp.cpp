@@ -34,6 +34,7 @@ void Paint(GXDC* dc, const GXDC::KeptStamp& stamp) {
   cairo_save(cr);
   cairo_identity_matrix(cr);
   cairo_set_source(cr, stamp.pattern);
+  dc->drew = true;
   if (clipped) cairo_paint(cr);
   else PaintSource(dc, 1);
   cairo_restore(cr);

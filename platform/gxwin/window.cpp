@@ -553,12 +553,10 @@ RECT UpdateBounds(const Window& w) {
 void AddUpdate(Window& w, const RECT& part, bool erase, int depth) {
   const RECT r = Intersect(part, ClientOf(w));
   if (Empty(r) || depth > 64) return;
-  if (!w.update) {
+  if (!w.update)
     w.update = gxCreateRectRgn(r.left, r.top, r.right, r.bottom);
-  } else if (HRGN add = gxCreateRectRgn(r.left, r.top, r.right, r.bottom)) {
-    gxCombineRgn(w.update, w.update, add, GX_RGN_OR);
-    gxDeleteRgn(add);
-  }
+  else
+    gxCombineRgnRect(w.update, &r, GX_RGN_OR);
   if (!w.update) return;  // no memory for it: nothing recorded
   w.invalid = true;
   w.erase = w.erase || erase;
@@ -746,11 +744,7 @@ BOOL ValidateRect(HWND window, const RECT* rect) {
     return 1;
   }
   // The part is taken out of the update area; what is left stays to paint.
-  if (HRGN part = gxCreateRectRgn(rect->left, rect->top, rect->right, rect->bottom)) {
-    const int32_t kind = gxCombineRgn(w->update, w->update, part, GX_RGN_DIFF);
-    gxDeleteRgn(part);
-    if (kind == GX_NULLREGION) ClearUpdate(*w);
-  }
+  if (gxCombineRgnRect(w->update, rect, GX_RGN_DIFF) == GX_NULLREGION) ClearUpdate(*w);
   return 1;
 }
 
@@ -770,11 +764,7 @@ HRGN PaintClip(const Window& w, HRGN update) {
   if (!clip) return nullptr;
   gxCombineRgn(clip, update, nullptr, GX_RGN_COPY);
   auto takeOut = [&](const RECT& r) {
-    if (Empty(r)) return;
-    if (HRGN part = gxCreateRectRgn(r.left, r.top, r.right, r.bottom)) {
-      gxCombineRgn(clip, clip, part, GX_RGN_DIFF);
-      gxDeleteRgn(part);
-    }
+    if (!Empty(r)) gxCombineRgnRect(clip, &r, GX_RGN_DIFF);
   };
   // (ox, oy): the window's origin in the coordinates of the level's parent,
   // less that level's own place.
@@ -807,11 +797,13 @@ HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
   HDC dc = nullptr;
   POINT offset{};
   HRGN clip = nullptr;
+  HRGN own = nullptr;  // the window's own region (gxSetWindowRgn), a copy
   {
     std::lock_guard<std::recursive_mutex> lock(g_mutex);
     area = UpdateBounds(*w);
     erase = w->erase;
     clip = w->invalid ? PaintClip(*w, w->update) : nullptr;
+    if (w->region && (own = gxCreateRectRgn(0, 0, 0, 0))) gxCombineRgn(own, w->region, nullptr, GX_RGN_COPY);
     ClearUpdate(*w);
     dc = TargetOf(window.id, &offset);
   }
@@ -829,7 +821,11 @@ HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
     gxSetViewportOrg(dc, offset.x, offset.y, nullptr);
   } else {
     dc = gxGetDC(window);
-    if (!dc) return nullptr;
+    if (!dc) {
+      if (clip) gxDeleteRgn(clip);
+      if (own) gxDeleteRgn(own);
+      return nullptr;
+    }
     gxSetWindowExt(dc, GX_SCREEN_DPI, GX_SCREEN_DPI, nullptr);
   }
   gxIntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
@@ -843,11 +839,9 @@ HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
   }
   // A window with a region of its own (gxSetWindowRgn) paints only inside
   // it: the region is in the window's pixels, the clip in the target's.
-  {
-    HRGN own = gxCreateRectRgn(0, 0, 0, 0);
-    if (own && gxGetWindowRgn(window, own) != GX_RGN_ERROR && gxOffsetRgn(own, offset.x, offset.y))
-      gxSelectClipRgn(dc, own);
-    if (own) gxDeleteRgn(own);
+  if (own) {
+    if (gxOffsetRgn(own, offset.x, offset.y)) gxSelectClipRgn(dc, own);
+    gxDeleteRgn(own);
   }
   {
     std::lock_guard<std::recursive_mutex> lock(g_mutex);

@@ -171,6 +171,33 @@ TEST(GdiRegion, OffsetMovesEverySpanAndCutsAtTheLimit) {
   EXPECT_FALSE(gxOffsetRgn(ring, 1, 1));
 }
 
+// Combining a region with a rectangle in place gives what combining it
+// with the rectangle's region gives, in every mode; an unknown region, a
+// missing rectangle and a mode without a second operand are refused.
+TEST(GdiRegion, CombiningWithARectangleInPlaceMatchesTheRegionCombine) {
+  const RECT part{4, 2, 14, 8};
+  for (const int32_t mode : {GX_RGN_AND, GX_RGN_OR, GX_RGN_XOR, GX_RGN_DIFF}) {
+    // A ring with a hole the rectangle half covers.
+    HRGN ring = gxCreateRectRgn(0, 0, 10, 10), hole = gxCreateRectRgn(3, 3, 7, 7);
+    gxCombineRgn(ring, ring, hole, GX_RGN_DIFF);
+    HRGN want = gxCreateRectRgn(0, 0, 0, 0), rect = gxCreateRectRgnIndirect(&part);
+    const int32_t kind = gxCombineRgn(want, ring, rect, mode);
+    EXPECT_EQ(gxCombineRgnRect(ring, &part, mode), kind) << mode;
+    for (int32_t y = -1; y < 12; ++y)
+      for (int32_t x = -1; x < 16; ++x)
+        EXPECT_EQ(gxPtInRegion(ring, x, y), gxPtInRegion(want, x, y)) << "mode " << mode << " at " << x << "," << y;
+    for (HRGN r : {ring, hole, want, rect}) gxDeleteRgn(r);
+  }
+  HRGN r = gxCreateRectRgn(0, 0, 5, 5);
+  const RECT empty{3, 3, 3, 9};
+  EXPECT_EQ(gxCombineRgnRect(r, &empty, GX_RGN_OR), GX_SIMPLEREGION);
+  EXPECT_EQ(gxCombineRgnRect(r, &empty, GX_RGN_AND), GX_NULLREGION);
+  EXPECT_EQ(gxCombineRgnRect(r, nullptr, GX_RGN_OR), GX_RGN_ERROR);
+  EXPECT_EQ(gxCombineRgnRect(r, &part, GX_RGN_COPY), GX_RGN_ERROR);
+  gxDeleteRgn(r);
+  EXPECT_EQ(gxCombineRgnRect(r, &part, GX_RGN_OR), GX_RGN_ERROR);
+}
+
 // Selecting a region intersects the clip (device pixels, whatever the
 // rotation); the difference mode takes it out; a restore brings the clip
 // of the save back.

@@ -13,6 +13,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 #include <X11/Xlib.h>
+#include <cairo-xlib.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -66,6 +67,12 @@ struct Native {
   // Parts handed to the toolkit to show since its last draw: a draw of
   // anything else is the desktop's expose, painted anew by the windows.
   cairo_region_t* presented = nullptr;
+  // The native window on the X server, drawn into directly when a part is
+  // presented (null until first presented, and on other desktops).
+  cairo_surface_t* screen = nullptr;
+  unsigned long screenId = 0;  // the X window it draws into
+  // Parts presented during a paint pass, shown together at its end.
+  cairo_region_t* toShow = nullptr;
   RECT placed{};                     // the rectangle last given to the desktop or taken from it
   bool shown = false;
   bool iconic = false, maximized = false;
@@ -112,6 +119,7 @@ class GtkDriver final : public Driver {
   Native* Of(HWND window);
   Native* OfWidget(GtkWidget* widget);
   void Realize(Native& n);
+  void Show(Native& n);
   void Resize(Native& n, int32_t width, int32_t height);
   bool OnUiThread() const { return std::this_thread::get_id() == ui_; }
   void Later(std::function<void()> f) { later_.push_back(std::move(f)); }
@@ -185,6 +193,7 @@ class GtkDriver final : public Driver {
     bool counted = false;  // already made a double click
   } press_;
   bool applying_ = false;  // taking the desktop's size: not handed back to it
+  bool painting_ = false;  // in the paint pass: what is presented shows at its end
   std::string dumpPath_;   // GX_PAINT_DUMP
 };
 
@@ -349,10 +358,12 @@ GtkDriver::~GtkDriver() {
   StopSharing();
   kvos::SetWaitHooks(nullptr);
   for (auto& [id, n] : natives_) {
+    if (n->screen) cairo_surface_destroy(n->screen);
     if (n->top) gtk_widget_destroy(n->top);
     if (n->backing) gxDeleteDC(n->backing);
     if (n->damage) cairo_region_destroy(n->damage);
     if (n->presented) cairo_region_destroy(n->presented);
+    if (n->toShow) cairo_region_destroy(n->toShow);
     if (n->restTimer) g_source_remove(n->restTimer);
   }
   natives_.clear();
@@ -382,6 +393,7 @@ void GtkDriver::TopLevelCreated(HWND window) {
   n->window = window;
   n->damage = cairo_region_create();
   n->presented = cairo_region_create();
+  n->toShow = cairo_region_create();
   natives_[window.id] = std::move(n);
 }
 
@@ -391,6 +403,7 @@ void GtkDriver::TopLevelDestroyed(HWND window) {
   if (it == natives_.end()) return;
   std::unique_ptr<Native> n = std::move(it->second);
   natives_.erase(it);
+  if (n->screen) cairo_surface_destroy(n->screen);
   if (n->top) {
     if (imOwner_ == n->area) {
       gtk_im_context_set_client_window(im_, nullptr);
@@ -401,6 +414,7 @@ void GtkDriver::TopLevelDestroyed(HWND window) {
   if (n->backing) gxDeleteDC(n->backing);
   cairo_region_destroy(n->damage);
   cairo_region_destroy(n->presented);
+  cairo_region_destroy(n->toShow);
   if (n->restTimer) g_source_remove(n->restTimer);
 }
 
@@ -542,14 +556,67 @@ HDC GtkDriver::Backing(HWND top) {
   return n && n->shown ? n->backing : nullptr;
 }
 
+// What is presented during a paint pass is shown once at the pass's end
+// (the parts together); outside a pass at once.
 void GtkDriver::Present(HWND top, const RECT& part) {
   if (!OnUiThread()) return;
   Native* n = Of(top);
   if (!n || !n->area) return;
   const cairo_rectangle_int_t r{part.left, part.top, part.right - part.left, part.bottom - part.top};
   if (r.width <= 0 || r.height <= 0) return;
-  cairo_region_union_rectangle(n->presented, &r);
-  gtk_widget_queue_draw_area(n->area, r.x, r.y, r.width, r.height);
+  cairo_region_union_rectangle(n->toShow, &r);
+  if (!painting_) Show(*n);
+}
+
+// Puts the parts presented of a top-level on the screen. On X11 they are
+// drawn from the backing surface straight into the native window, so the
+// server holds them at once (the toolkit would wait for its next frame and
+// draw through a fresh pixmap of its own each time); elsewhere the toolkit
+// is asked to draw them.
+void GtkDriver::Show(Native& n) {
+  if (cairo_region_is_empty(n.toShow)) return;
+  cairo_region_t* parts = n.toShow;
+  n.toShow = cairo_region_create();
+  GdkWindow* native = n.top ? gtk_widget_get_window(n.top) : nullptr;
+  int32_t w = 0, h = 0, stride = 0;
+  const uint8_t* pixels = n.backing ? gxGetDCImage(n.backing, &w, &h, &stride) : nullptr;
+  GdkDisplay* display = native ? gdk_window_get_display(native) : nullptr;
+  int ax = 0, ay = 0;
+  if (pixels && display && GDK_IS_X11_DISPLAY(display) && gdk_window_is_viewable(native) &&
+      gtk_widget_translate_coordinates(n.area, n.top, 0, 0, &ax, &ay)) {
+    const int nw = gdk_window_get_width(native), nh = gdk_window_get_height(native);
+    const unsigned long id = gdk_x11_window_get_xid(native);
+    if (n.screen && n.screenId != id) {
+      cairo_surface_destroy(n.screen);
+      n.screen = nullptr;
+    }
+    if (!n.screen) {
+      Visual* visual = gdk_x11_visual_get_xvisual(gdk_window_get_visual(native));
+      n.screen = cairo_xlib_surface_create(gdk_x11_display_get_xdisplay(display), id, visual, nw, nh);
+      n.screenId = id;
+    } else {
+      cairo_xlib_surface_set_size(n.screen, nw, nh);
+    }
+    cairo_surface_t* image = cairo_image_surface_create_for_data(const_cast<uint8_t*>(pixels), CAIRO_FORMAT_ARGB32,
+                                                                 w, h, stride);
+    cairo_t* cr = cairo_create(n.screen);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_translate(cr, ax, ay);
+    gdk_cairo_region(cr, parts);
+    cairo_clip(cr);
+    cairo_set_source_surface(cr, image, 0, 0);
+    gdk_x11_display_error_trap_push(display);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_destroy(image);
+    cairo_surface_flush(n.screen);
+    gdk_display_flush(display);
+    gdk_x11_display_error_trap_pop_ignored(display);
+  } else if (n.area) {
+    cairo_region_union(n.presented, parts);
+    gtk_widget_queue_draw_region(n.area, parts);
+  }
+  cairo_region_destroy(parts);
 }
 
 // Moves the pixels of a part of the backing surface within it, row by row
@@ -647,10 +714,17 @@ bool GtkDriver::Paint() {
       for (const RECT& r : parts)
         kvos::Trace("desktop: paints " + std::to_string(r.left) + "," + std::to_string(r.top) + "," +
                     std::to_string(r.right) + "," + std::to_string(r.bottom));
+    const bool outer = !painting_;
+    painting_ = true;
     PaintTopLevel(HWND(id), backing, parts.data(), static_cast<int32_t>(parts.size()));
     for (const RECT& r : parts) Present(HWND(id), r);
+    if (outer) painting_ = false;
     drew = true;
   }
+  // What the pass presented (and what window contexts drew meanwhile) goes
+  // to the screen now.
+  if (!painting_)
+    for (auto& [id, n] : natives_) Show(*n);
   if (!drew && g_dumpAsked && !dumpPath_.empty()) {
     // What was last painted reaches the screen first, so that the screen
     // and the file show one state.

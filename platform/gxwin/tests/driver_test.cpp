@@ -275,12 +275,21 @@ TEST_F(DriverSeam, ScrollingMovesPixelsAndPaintsWhatTheyLeft) {
 }
 
 // A window context draws into the backing surface where the window lies,
-// nothing beyond it, and what it drew is shown when it is handed back.
+// nothing beyond it, and what it drew is shown when it is handed back; one
+// that drew nothing shows nothing anew (windows that take a context for
+// every message they handle would otherwise put their whole area on the
+// screen each time).
 TEST_F(DriverSeam, AWindowContextDrawsIntoTheBackingSurface) {
   HWND top = Make(HWND(), 1, RECT{0, 0, 100, 60}, 0);
   HWND child = Make(top, 2, RECT{10, 20, 50, 40}, 0);
   driver_.backing = Image(100, 60);
   driver_.log.clear();
+  HDC idle = gxGetDC(child);
+  ASSERT_NE(idle, nullptr);
+  RECT box{};
+  gxGetClipBox(idle, &box);
+  EXPECT_EQ(gxReleaseDC(child, idle), 1);
+  EXPECT_TRUE(driver_.log.empty()) << "a context that drew nothing presented " << driver_.log.front();
   HDC dc = gxGetDC(child);
   ASSERT_NE(dc, nullptr);
   gxSetWindowExt(dc, GX_SCREEN_DPI, GX_SCREEN_DPI, nullptr);
