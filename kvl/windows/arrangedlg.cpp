@@ -9,6 +9,7 @@
 #include "designs/editingtarget.h"
 #include "designs/enumerate.h"
 #include "designs/propchange.h"
+#include "doc/designfile.h"
 #include "doc/document.h"
 #include "doc/frameservices.h"
 #include "doc/layoutset.h"
@@ -338,9 +339,14 @@ int32_t mfArrangeChoices::Apply(int64_t chosen) {
       }
     }
     const int32_t block = stkBlockCount(set_, layout_);
+    // A label type added to a project takes the design of the project's
+    // first label where its type has one of that name (else its own first):
+    // the case labels of a disc made with a design go on with it.
+    const MFDESIGNSTR* first = mfBlockDesign(set_, layout_, 0);
+    const GXCHAR* category = first && first->name && first->name[0] ? first->name : nullptr;
     if (!view_ || !set_->document ||
         !winInsertBlock(view_, set_->document, set_, Type(n).c_str(), descriptions_[static_cast<size_t>(n)].c_str(),
-                        options, nullptr))
+                        options, category))
       continue;
     Candidate(2, block, side == 1 ? 1 : 0, 0);
     inserted = true;

@@ -393,6 +393,21 @@ int32_t winSetupNewBlock(LAYOUTSETSTR* set, DOCUMENTSTR* document, VIEWSTR* view
         view->design = design;
       }
     }
+  // Rows whose design the choices above did not generate are generated
+  // now, so that the new label shows its design at once (a row keeps no
+  // objects until it is generated).
+  for (int32_t i = 0; design && i < n; ++i) {
+    bool generated = false;
+    const int32_t sides = stkLayoutSides(set, layout) > 1 ? 2 : 1;
+    for (int32_t side = 0; side < sides && !generated; ++side) {
+      const int32_t page = stkDesignPageIndex(set, k, i, side == 1 ? 6 : 5, layout);
+      for (OBJECTSTR* o = document->pages && page >= 0 && page < document->pageCount ? document->pages[page].firstObject
+                                                                                     : nullptr;
+           o && !generated; o = o->next)
+        generated = o->layout == layout && o->block == k && o->design == i;
+    }
+    if (!generated) mfRebuildDesignRow(set, document, view, k, i, 0, 0);
+  }
   return 1;
 }
 

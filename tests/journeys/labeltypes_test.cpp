@@ -7,9 +7,11 @@
 // is chosen again and the blocks come back. In the designer, the party
 // sample's disc sheet and its jewel case each offer the label types their
 // projects can add (the case labels and the DVD cover to a disc, the disc
-// to a case), and every one chosen is added.
+// to a case), and every one chosen is added with the design the project's
+// first label has, generated.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -131,6 +133,27 @@ TEST(LabelTypesJourney, EachProjectOfTheSampleAddsTheLabelTypesItsProjectsTake) 
     unsetenv("GX_SCRIPT");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(BlockTypes(saved, c.layout), c.after);
+    // The labels added show the design of the project's first label (the
+    // party's "Birthday", whose own title they carry), not another design,
+    // as pdftotext reads the layout's printed sheet.
+    const std::string pdf = dir + "/types" + std::to_string(c.layout) + ".pdf";
+    const ToolRun render =
+        RunTool("kvrender", "--print --layout " + std::to_string(c.layout) + " '" + saved + "' '" + pdf + "'");
+    ASSERT_EQ(render.status, 0) << render.err;
+    std::string text;
+    if (FILE* p = popen(("pdftotext -layout '" + pdf + "' - 2>/dev/null").c_str(), "r")) {
+      char buf[4096];
+      size_t got;
+      while ((got = fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, got);
+      pclose(p);
+    }
+    size_t titles = 0;
+    for (size_t at = text.find("Happy Birthday!"); at != std::string::npos; at = text.find("Happy Birthday!", at + 1))
+      ++titles;
+    // (A label the sheet does not hold whole, as the DVD cover on the disc
+    // sheet, may print without its title.)
+    EXPECT_GE(titles, 1u) << text;
+    EXPECT_EQ(text.find("Summer Songs"), std::string::npos) << "another design's title";
   }
 }
 

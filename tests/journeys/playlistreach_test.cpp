@@ -2,7 +2,7 @@
 // label type of it. The party sample (the disc sheet and the jewel case)
 // is opened in the designer, a playlist file of three songs is imported
 // into the label of its first text frame with Import Playlist from File
-// (the labels all showed the sample's playlist), and the saved
+// (every label showed the sample's one playlist), and the saved
 // project is printed to PDF with kvrender: the disc sheet, the jewel
 // case's sheet (its tray card) and the page of the labels' backs (the case
 // insert's inside) each list the three songs, as pdftotext reads them.
