@@ -20,6 +20,7 @@
 #include "doc/effectservices.h"
 #include "doc/fmttables.h"
 #include "doc/services.h"
+#include "doc/storeservices.h"
 #include "doc/view.h"
 #include "gxmemman/pool.h"
 #include "gxmemman/strings.h"
@@ -408,7 +409,7 @@ OBJECTSTR* objCloneTextEffect(DOCUMENTSTR* target, DOCUMENTSTR* source, OBJECTST
   if (!effect || effect->type != OBJ_TEXTEFFECT) return nullptr;
   // The store's copy of an object is this one: record, texts, envelope,
   // and fonts and colours mapped into another document.
-  return txtCloneObject(target, source, effect, 1);
+  return viaStore::txtCloneObject(target, source, effect, 1);
 }
 
 // ---------------------------------------------------------------------------

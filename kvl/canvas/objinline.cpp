@@ -102,10 +102,6 @@ void PlaceFloating(TEXTSTORESTR* store, int32_t entry, OBJECTSTR* o, const TEXTR
 
 }  // namespace
 
-OBJECTSTR* objInlineObject(const DOCUMENTSTR* document, const GXCHAR* element) {
-  return element ? txtElementObject(document, element) : nullptr;
-}
-
 int32_t objInlineExtent(DOCUMENTSTR* document, const GXCHAR* element, int32_t* width, int32_t* height,
                         int32_t* kind) {
   *width = *height = 0;

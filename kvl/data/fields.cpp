@@ -17,6 +17,7 @@
 #include "doc/objects.h"
 #include "doc/pages.h"
 #include "doc/services.h"
+#include "doc/textservices.h"
 #include "doc/textstore.h"
 #include "gxmemman/pool.h"
 #include "gxmemman/strings.h"
@@ -407,7 +408,7 @@ GXCHAR* mrgPageFieldValue(TEXTSTORESTR* store, GXCHAR* code, uint16_t* lineFlags
   GXCHAR* value = p + 2;
   const int32_t size = 20;
   TXTFIELDCONTEXT ctx;
-  txtFieldContext(store, &ctx);
+  viaText::txtFieldContext(store, &ctx);
   // The page of the entry being filled: a page of the main flow, or the
   // page that holds the frame.
   int32_t page = 0;
@@ -517,7 +518,7 @@ GXCHAR* mrgCounterFieldValue(TEXTSTORESTR* store, GXCHAR* code, uint16_t* lineFl
   GXCHAR* p = code + 3;
   GXCHAR* value = p + 32;
   TXTFIELDCONTEXT ctx;
-  if (txtFieldContext(store, &ctx) && ctx.paraFlags) *ctx.paraFlags |= PF_OBJECTS;
+  if (viaText::txtFieldContext(store, &ctx) && ctx.paraFlags) *ctx.paraFlags |= PF_OBJECTS;
   if (d) d->fieldMarks2 |= DOCM2_COUNTERS;
   if (ShowCodes(d)) {
     mrgFieldDisplayName(value, 32, 12);
@@ -540,7 +541,7 @@ GXCHAR* mrgNumberFieldValue(TEXTSTORESTR* store, GXCHAR* code, uint16_t* lineFla
   const int32_t size = 40;
   value[size - 1] = 0;
   TXTFIELDCONTEXT ctx;
-  if (!txtFieldContext(store, &ctx) || !ctx.numbering || !ctx.paragraph) return Shown(value, lineFlags);
+  if (!viaText::txtFieldContext(store, &ctx) || !ctx.numbering || !ctx.paragraph) return Shown(value, lineFlags);
   TXTNUMBERINGSTR& s = *ctx.numbering;
   const int32_t style = Byte(p, 0);
   if (ShowCodes(d)) {

@@ -8,6 +8,7 @@
 #include "data/mergeselect.h"
 #include "doc/document.h"
 #include "doc/services.h"
+#include "doc/textservices.h"
 #include "gxmemman/strings.h"
 #include "gxwin/gxwin.h"
 
@@ -80,7 +81,7 @@ int32_t mrgLoadPreviewRecord(DOCUMENTSTR* d, VIEWSTR* view) {
   }
   mrgCloseSource(source);
   d->mergeRecord = -1;
-  txtReformatDocument(d, view);
+  viaText::txtReformatDocument(d, view);
   d->mergeRecord = 0;
   return gathered ? 1 : 0;
 }

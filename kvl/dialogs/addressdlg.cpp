@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "data/fieldinsert.h"
+#include "text/fieldinsert.h"
 #include "data/merge.h"
 #include "data/mergecmds.h"
 #include "data/mergeselect.h"

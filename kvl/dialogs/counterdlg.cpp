@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "data/fieldinsert.h"
+#include "text/fieldinsert.h"
 #include "doc/document.h"
 #include "doc/fieldservices.h"
 #include "doc/objects.h"

@@ -6,7 +6,7 @@
 
 #include "data/counters.h"
 #include "data/fieldcodes.h"
-#include "data/fieldinsert.h"
+#include "text/fieldinsert.h"
 #include "data/fields.h"
 #include "data/merge.h"
 #include "data/mergecmds.h"

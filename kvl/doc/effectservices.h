@@ -32,7 +32,7 @@ OBJECTSTR* txtCloneObject(DOCUMENTSTR* target, DOCUMENTSTR* source, OBJECTSTR* o
 // playlist values: whether a text in short codes holds a playlist field
 // (plApplyPlaylistToText, a seam of the editing layer, doc/editservices.h;
 // with testOnly set nothing changes), and the question that switches the
-// document to the fields (data/fieldinsert.h; 1 on Yes).
+// document to the fields (text/fieldinsert.h; 1 on Yes).
 struct VIEWSTR;
 struct PLSECTIONSTR;
 struct PLEDITSTR;

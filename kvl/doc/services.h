@@ -4,9 +4,9 @@
 // to grow without a reason written there.
 //
 // Two kinds:
-// - Services of the store and the subsystems below it are defined by their
-//   owner under the name declared here; a program that links the store links
-//   them all.
+// - Services of the store and the engines are defined by their owner under
+//   the name declared here; an engine below the owner calls them through the
+//   owner's table (doc/canvasservices.h, textservices.h, storeservices.h).
 // - Services of the subsystems above the store (document windows, printing,
 //   adaptive designs, application frame) are seams: the name declared here
 //   calls through the table docServices, which each owner fills at start-up
@@ -117,8 +117,8 @@ int32_t objFree(DOCUMENTSTR* document, OBJECTSTR* object);
 int32_t objRelayout(DOCUMENTSTR* document, OBJECTSTR* object, int32_t page, int32_t full,
                     int32_t reflow, int32_t fitGroup, int32_t redraw);
 
-// Document store (store/designfiles.cpp), for the block matching (stocks)
-// and the adaptive designs: the kind number of an adaptive design (its
+// Model (doc/designkind.cpp), for the block matching (stocks) and the
+// adaptive designs: the kind number of an adaptive design (its
 // catalogue category value), and the document that holds its template
 // objects (null when none).
 int32_t docDesignKind(MFDESIGNSTR* design);
@@ -140,7 +140,7 @@ int32_t docPeekDesignFile(const GXCHAR* path, GXPOOL* pool, GXCHAR** name, int32
 // gxFreeHList.
 GXHLIST* docListEmbeddedStocks(LAYOUTSETSTR* layoutSet);
 
-// Canvas (canvas/objinline.cpp).
+// Text engine (text/objtable.cpp).
 // The object an inline object element (six units) names, or null.
 OBJECTSTR* objInlineObject(const DOCUMENTSTR* document, const GXCHAR* element);
 // Text engine (text/objtable.cpp): the handle an object element stores for an
@@ -915,7 +915,7 @@ inline int32_t appControlStripsHidden() {
 // layout machine lays out that store; 0 and a context of nulls otherwise.
 struct TXTFIELDCONTEXT;
 int32_t txtFieldContext(TEXTSTORESTR* store, TXTFIELDCONTEXT* context);
-// Text engine (text/outlinenum.cpp), for the page and automatic number
+// Data (data/outlinenum.cpp), for the page and automatic number
 // fields: the value in upper-case Roman numerals (subtractive pairs, as
 // many M as thousands; 0 gives the empty text) with its terminator: 1, or
 // 0 when the text and terminator do not fit capacity (then the units
@@ -934,7 +934,7 @@ int32_t txtReformatDocument(DOCUMENTSTR* document, VIEWSTR* view);
 int32_t txtInsertText(TEXTSTORESTR* store, VIEWSTR* view, const GXCHAR* units, uint32_t count, int32_t format,
                       int32_t relayout);
 
-// Canvas (canvas/datepicture.cpp), for date and time fields: a date and a
+// Data (data/datepicture.cpp), for date and time fields: a date and a
 // time of day through a picture.
 struct PICDATESTR {
   int32_t month;      // 1 to 12

@@ -150,7 +150,7 @@ int32_t edApplyPlaylistToText(VIEWSTR* view, GXSTR* text, GXSTR* saved, PLSECTIO
                               int32_t copyFirst);
 
 // plConfirmShowFields (the question before a playlist field goes into a
-// document that shows values) and plSetFieldOptions: data/fieldinsert.h.
+// document that shows values) and plSetFieldOptions: text/fieldinsert.h.
 
 // Perform and free steps of undo kinds 115 and 116. plUndoEdit answers 1
 // once the record is in the undo store again (or freed when it could not

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "doc/services.h"
+#include "doc/storeservices.h"
 #include "gxmemman/pool.h"
 #include "gxmemman/strings.h"
 #include "gxwin/gxwin.h"
@@ -51,7 +52,7 @@ int32_t catAddDesignFile(int32_t kind, const GXCHAR* path, uint32_t writeLow, ui
   GXCHAR* list = nullptr;
   int32_t type = 0;
   int32_t preference = 100;
-  if (!docPeekDesignFile(path, nullptr, &list, &type, &preference, nullptr) || !list) {
+  if (!viaStore::docPeekDesignFile(path, nullptr, &list, &type, &preference, nullptr) || !list) {
     // A damaged design file is left out, and the catalogue says which.
     std::fprintf(stderr, "catalogue: %s is left out: it is not an adaptive design that can be read\n",
                  kvos::ToUtf8(path).c_str());

@@ -15,6 +15,7 @@
 #include "stocks/templatemru.h"
 #include "stocks/stkowned.h"
 #include "doc/document.h"
+#include "doc/storeservices.h"
 #include "doc/view.h"
 
 using gxle::Get16;
@@ -392,7 +393,7 @@ int32_t BuildSlot(LABELSTOCKFILESTR* file, LAYOUTSETSTR* set, const LABELSTOCKLO
   // wrote, or one damaged since) is held to the editor's limits: labels
   // of no size, or off the page, are not laid out.
   std::u16string why;
-  if (loc->kind == STKLOC_FILE && file && docProbeStockFile(file->path, nullptr, nullptr) &&
+  if (loc->kind == STKLOC_FILE && file && viaStore::docProbeStockFile(file->path, nullptr, nullptr) &&
       stkCheckReadSheet(&sheet, g, &why)) {
     std::fprintf(stderr, "stocks: %s: the stock is not used: %s\n", kvos::ToUtf8(file->path).c_str(),
                  kvos::ToUtf8(why).c_str());

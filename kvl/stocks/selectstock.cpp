@@ -15,6 +15,7 @@
 
 #include "doc/catentry.h"
 #include "doc/services.h"
+#include "doc/storeservices.h"
 #include "doc/view.h"
 #include "gxmemman/strings.h"
 #include "gxwin/dlgdraw.h"
@@ -212,7 +213,7 @@ void stkBuildSelTree(SELECTSTATESTR* s) {
   if (root) CopyFitting(s, root->firstChild);
   // The document's own stocks: the list's top item stands as their group.
   // The copies keep the entries, which belong to the layout set.
-  if (GXHLIST* own = docListEmbeddedStocks(s->request->layoutSet)) {
+  if (GXHLIST* own = viaStore::docListEmbeddedStocks(s->request->layoutSet)) {
     CopyFitting(s, gxGetHListRoot(own));
     gxFreeHList(own);
   }

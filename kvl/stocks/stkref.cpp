@@ -8,6 +8,7 @@
 #include "stocks/catalog.h"
 #include "stocks/stkcase.h"
 #include "stocks/stocks.h"
+#include "doc/storeservices.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ int32_t stkParseRef(const GXCHAR* text, GXCHAR* path, int32_t* idOrOffset, int32
     case u'$': {
       if (!path) return 0;
       uint32_t offset = 0;
-      if (!docProbeStockFile(p, &offset, nullptr)) return 0;
+      if (!viaStore::docProbeStockFile(p, &offset, nullptr)) return 0;
       if (idOrOffset) *idOrOffset = static_cast<int32_t>(offset);
       gxCopyString(path, p, GX_MAX_PATH);
       return 1;

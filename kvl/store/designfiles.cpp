@@ -1034,7 +1034,3 @@ int32_t docPeekDesignFile(const GXCHAR* path, GXPOOL* pool, GXCHAR** name, int32
   gxClose(s);
   return result;
 }
-
-int32_t docDesignKind(MFDESIGNSTR* design) { return design ? design->category : 0; }
-
-DOCUMENTSTR* docDesignTemplate(MFDESIGNSTR* design) { return design ? design->templateDoc : nullptr; }

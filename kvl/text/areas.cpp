@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstring>
 
+#include "doc/canvasservices.h"
 #include "doc/document.h"
 #include "doc/objects.h"
 #include "doc/pages.h"
@@ -336,7 +337,8 @@ int32_t txtNextArea(VIEWSTR* view, TEXTSTORESTR* store, uint32_t breakFlags) {
   // the view repainted after the pages it shows, and the pages below it
   // laid out in later idle turns that input pre-empts, instead of holding
   // the repaint until the story's end.
-  if (st->viewPosition != 0 && d->firstView) st->viewPosition = viewPageVisibility(store, d->firstView, index);
+  if (st->viewPosition != 0 && d->firstView)
+    st->viewPosition = viaCanvas::viewPageVisibility(store, d->firstView, index);
   st->column = 0;
   st->setTop = st->areaTop;
   if (st->cur.pos.paragraph && HasBorder(d, st->paraFormat)) st->cur.borderBoundary = 1;
@@ -355,10 +357,10 @@ void txtPagesAdded(TEXTSTORESTR* store, VIEWSTR* view, int32_t page) {
   viewUpdateScrollRanges(view);
   // A new page in sight is drawn at once: the area of its first entry of
   // the main flow is invalidated in the view's window.
-  if (page >= 0 && page < store->entryCount && store->layout && viewPageVisibility(store, view, page) == 2) {
+  if (page >= 0 && page < store->entryCount && store->layout && viaCanvas::viewPageVisibility(store, view, page) == 2) {
     const LAYOUTENTRYSTR& e = store->layout[page];
     const RECT area{e.left, e.top, e.right, e.bottom};
-    viewInvalidateDesignRect(view, page, &area);
+    viaCanvas::viewInvalidateDesignRect(view, page, &area);
   }
 }
 
@@ -777,7 +779,7 @@ int32_t txtLoadStore(TEXTSTORESTR* store) {
   txtColumnGeometry(store);
   // Where the entry lies against the document's first view: stores below
   // the visible part wait until the view has been repainted.
-  st->viewPosition = d && d->firstView ? viewPageVisibility(store, d->firstView, st->entry) : 0;
+  st->viewPosition = d && d->firstView ? viaCanvas::viewPageVisibility(store, d->firstView, st->entry) : 0;
   if (d && st->viewPosition != 3 && d->layoutState != 0) d->layoutState = 2;
   store->formatState = 5;
   CaptureSetStart();
@@ -1177,7 +1179,7 @@ VIEWSTR* txtIdleLayout(VIEWSTR* view) {
     txtAdvanceIdle(d, s, view);
   } else if (state == 3) {
     if (view->bandState == 2 || view->bandState == 3) {
-      viewBandRepaint(d, view);  // one band per turn
+      viaCanvas::viewBandRepaint(d, view);  // one band per turn
       return view;
     }
     txtAdvanceIdle(d, nullptr, view);

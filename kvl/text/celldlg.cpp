@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "doc/canvasservices.h"
 #include "doc/document.h"
 #include "doc/fmtservices.h"
 #include "doc/objects.h"
@@ -366,7 +367,7 @@ int32_t txtCellPropertiesCommand(VIEWSTR* view, OBJECTSTR* table) {
                            lines ? &inner : nullptr, lines ? &borders.shade : nullptr, s[0], s[1], s[2], s[3]);
   d->modified = 1;
   txtMarkGridChanged(grid);
-  objRelayout(d, table, table->page, 0, 1, 1, 1);
+  viaCanvas::objRelayout(d, table, table->page, 0, 1, 1, 1);
   txtReformatTableCells(grid, view, 1);
   return 1;
 }
@@ -389,6 +390,6 @@ int32_t txtCellBordersCommand(VIEWSTR* view) {
   txtApplyCellRangeFormats(view, grid, nullptr, box.sides, nullptr, nullptr, &box.shade, s[0], s[1], s[2], s[3]);
   d->modified = 1;
   txtMarkGridChanged(grid);
-  objRelayout(d, table, table->page, 0, 1, 1, 1);
+  viaCanvas::objRelayout(d, table, table->page, 0, 1, 1, 1);
   return 1;
 }

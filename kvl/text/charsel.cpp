@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "doc/canvasservices.h"
 #include "doc/document.h"
 #include "doc/objcharfmt.h"
 #include "doc/objects.h"
@@ -191,10 +192,10 @@ void CollectObjects(DOCUMENTSTR* d, FMTSUMMARYSTR* summary, OBJECTSTR* o, int32_
         break;
       case OBJ_CIRCTEXT:
         // The first contribution is copied, later ones merge.
-        if (objGetCircTextCharFormat(d, o, &summary->chars, *validity != 0)) *validity |= 0x2F;
+        if (viaCanvas::objGetCircTextCharFormat(d, o, &summary->chars, *validity != 0)) *validity |= 0x2F;
         break;
       case OBJ_TEXTEFFECT:
-        objGetEffectCharFormat(o, &summary->chars, validity);
+        viaCanvas::objGetEffectCharFormat(o, &summary->chars, validity);
         break;
       default:
         break;
@@ -596,7 +597,7 @@ int32_t ApplyToObjects(VIEWSTR* view, OBJECTSTR* o, int32_t count, int32_t selec
         if (TABLEGRIDSTR* g = static_cast<TABLEOBJSTR*>(o)->grid) {
           ok = txtApplyCharChangeToCells(view ? view->document : nullptr, view, g, 0, 0, g->rows - 1, 0x7FFF, change,
                                          reset, flags);
-          if (ok && view && view->document) objRelayout(view->document, o, o->page, 0, 1, 1, 1);
+          if (ok && view && view->document) viaCanvas::objRelayout(view->document, o, o->page, 0, 1, 1, 1);
         }
         break;
       case OBJ_GROUP:
@@ -604,10 +605,10 @@ int32_t ApplyToObjects(VIEWSTR* view, OBJECTSTR* o, int32_t count, int32_t selec
         break;
       case OBJ_CIRCTEXT:
         // The reset commands leave a ring's own format alone.
-        if (reset == CHRESET_NONE) ok = objApplyCharChangeToCircText(view, o, change);
+        if (reset == CHRESET_NONE) ok = viaCanvas::objApplyCharChangeToCircText(view, o, change);
         break;
       case OBJ_TEXTEFFECT:
-        if (reset == CHRESET_NONE) ok = objApplyCharChangeToEffect(view, o, change);
+        if (reset == CHRESET_NONE) ok = viaCanvas::objApplyCharChangeToEffect(view, o, change);
         break;
       default:
         break;
@@ -660,7 +661,7 @@ int32_t txtApplyCharChangeToSelection(TEXTSTORESTR* store, VIEWSTR* view, const 
     if (!docUndoObjectCopies(view, kUndoFormatTable)) return 0;
     const int32_t ok = txtApplyCharChangeToCells(d, view, g, view->cellRows, view->cellColumns, view->cellEndRow,
                                                  view->cellEndColumn, change, reset, 0);
-    objRelayout(d, table, table->page, 0, 1, 1, 1);
+    viaCanvas::objRelayout(d, table, table->page, 0, 1, 1, 1);
     txtReformatTableCells(g, view, 1);
     txtQueueCharStripUpdate(view);
     SetModified(d);

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <vector>
 
+#include "doc/canvasservices.h"
 #include "doc/document.h"
 #include "doc/fmtservices.h"
 #include "doc/masterpages.h"
@@ -972,7 +973,7 @@ void Snapshot(ObjectSpot* s, VIEWSTR* view) {
 void SelectObjectHit(VIEWSTR* view, const TXTOBJECTHIT& hit) {
   txtCollapseSelection(view, 0, 0);
   view->selectionMode = 0;
-  viewSelectObject(view, hit.object, 0);
+  viaCanvas::viewSelectObject(view, hit.object, 0);
   view->selectionMode = 3;
   gSpot = ObjectSpot{};
   gSpot.hit = hit;
@@ -985,7 +986,7 @@ void SelectObjectHit(VIEWSTR* view, const TXTOBJECTHIT& hit) {
 // the selected object again), as the text tool does when it leaves an
 // object selection.
 void LeaveObjectHit(VIEWSTR* view) {
-  viewSelectObject(view, txtStoreOwner(view->editStore), 0);
+  viaCanvas::viewSelectObject(view, txtStoreOwner(view->editStore), 0);
   view->selectionMode = 0;
   gSpot = ObjectSpot{};
 }
@@ -1343,7 +1344,7 @@ void ShowObjectHit(VIEWSTR* view, OBJECTSTR* o) {
   if (view->toolMode != 1) view->toolMode = 1;
   DOCUMENTSTR* d = view->document;
   if (d->mainText && o->page >= 0 && o->page < d->pageCount && o->width > 0 && o->height > 0)
-    viewScrollRectIntoView(d->mainText, view, o->page, o->x, o->y, o->width, o->height, 2400, 1, 0);
+    viaCanvas::viewScrollRectIntoView(d->mainText, view, o->page, o->x, o->y, o->width, o->height, 2400, 1, 0);
   if (view->window) {
     InvalidateRect(view->window, nullptr, 0);
     UpdateWindow(view->window);
@@ -1383,8 +1384,8 @@ int32_t txtFindNext(VIEWSTR* view, const TXTSEARCHARGS* a) {
   const bool formatOnly = a->pattern->text[0] == 0;
   const int32_t width = formatOnly ? 0 : (oneLine ? std::abs(caret.x - an.x) : 600);
   const int32_t height = std::max<int32_t>(an.lineHeight, 0);
-  viewScrollRectIntoView(store, view, an.entry, an.x, an.y, width, height, 2400, (a->backward || formatOnly) ? 2 : 1,
-                         0);
+  viaCanvas::viewScrollRectIntoView(store, view, an.entry, an.x, an.y, width, height, 2400,
+                                    (a->backward || formatOnly) ? 2 : 1, 0);
   if (view->window) {
     InvalidateRect(view->window, nullptr, 0);
     UpdateWindow(view->window);
@@ -1635,11 +1636,11 @@ bool SetObjectText(VIEWSTR* view, OBJECTSTR* o, int32_t slot, const std::u16stri
     std::copy(result.begin(), result.end(), made);
     made[result.size()] = 0;
   }
-  viewInvalidateObject(view, o);
+  viaCanvas::viewInvalidateObject(view, o);
   vmFree(*text);
   *text = made;
-  if (o->page >= 0 || (o->flags & OF_MASTER)) objRelayout(d, o, -1, 1, 1, 1, 0);
-  viewInvalidateObject(view, o);
+  if (o->page >= 0 || (o->flags & OF_MASTER)) viaCanvas::objRelayout(d, o, -1, 1, 1, 1, 0);
+  viaCanvas::viewInvalidateObject(view, o);
   d->modified = 1;
   return true;
 }

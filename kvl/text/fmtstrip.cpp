@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "doc/canvasservices.h"
 #include "doc/document.h"
 #include "doc/fmtservices.h"
 #include "doc/objects.h"
@@ -404,8 +405,8 @@ bool txtFoldObjectAttributes(DOCUMENTSTR* d, OBJECTSTR* o, FMTSUMMARYSTR* part) 
   TEXTFXSTR fx{};
   bool hasFx = true;
   switch (o->type) {
-    case OBJ_TEXTFRAME: objTextFxFromRecord(&static_cast<TEXTFRAMESTR*>(o)->attrs, &fx); break;
-    case OBJ_CIRCTEXT: objTextFxFromRecord(&static_cast<CIRCTEXTSTR*>(o)->attrs, &fx); break;
+    case OBJ_TEXTFRAME: viaCanvas::objTextFxFromRecord(&static_cast<TEXTFRAMESTR*>(o)->attrs, &fx); break;
+    case OBJ_CIRCTEXT: viaCanvas::objTextFxFromRecord(&static_cast<CIRCTEXTSTR*>(o)->attrs, &fx); break;
     case OBJ_TEXTEFFECT: fx = static_cast<TEXTEFFECTSTR*>(o)->appearance; break;
     default: hasFx = false; break;
   }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "doc/canvasservices.h"
 #include "doc/document.h"
 #include "doc/objects.h"
 #include "doc/objtypes.h"
@@ -88,7 +89,7 @@ int16_t Clamp16(int64_t v) { return static_cast<int16_t>(std::clamp<int64_t>(v, 
 void DesignArea(VIEWSTR* view, const TEXTFRAMESTR* f, RECT* area, POINT* origin) {
   int16_t limits[4] = {};
   int32_t from[2] = {};
-  if (view && view->document && objGetPositionLimits(view, nullptr, limits, from, f->page, 0) &&
+  if (view && view->document && viaCanvas::objGetPositionLimits(view, nullptr, limits, from, f->page, 0) &&
       limits[2] > limits[0] && limits[3] > limits[1]) {
     *area = RECT{limits[0], limits[1], limits[2], limits[3]};
     *origin = POINT{from[0], from[1]};
@@ -439,8 +440,8 @@ void txtDrawFrameDialogSample(const DialogState& s, HDC dc, const RECT& rc) {
     if (HFONT font = gxCreateFont(dc, &spec)) {
       HFONT oldFont = gxSelectFont(dc, font);
       TEXTFXSTR fx{};
-      objTextFxFromRecord(&s.attrs, &fx);
-      objSelectTextEffectDoc(dc, s.document, &fx, &inner);
+      viaCanvas::objTextFxFromRecord(&s.attrs, &fx);
+      viaCanvas::objSelectTextEffectDoc(dc, s.document, &fx, &inner);
       SIZE extent{};
       gxGetTextExtent(dc, item.text, length, &extent);
       gxSetTextColor(dc, s.textColour == 255 ? 0xC0C0C0 : objGetColorValue(s.document, s.textColour, 0));
@@ -503,7 +504,7 @@ void EditOutline(DialogState& s, HWND owner) {
   int16_t width = static_cast<int16_t>(a.values[1]);
   uint8_t colour = static_cast<uint8_t>(a.values[0]);
   int32_t mode = static_cast<int32_t>((a.flags & TFX_MODE_C) >> 4);
-  if (!objLineDialog(owner, s.document, 2582, &width, &colour, &mode, LinkedColour(s.textColour))) return;
+  if (!viaCanvas::objLineDialog(owner, s.document, 2582, &width, &colour, &mode, LinkedColour(s.textColour))) return;
   if (!(mode & 1)) a.values[0] = colour;
   a.values[1] = static_cast<uint16_t>(width);
   a.flags = static_cast<uint16_t>((a.flags & ~(TFX_MODE_C | TFX_MARK_C)) | ((mode & 3) << 4));
@@ -729,9 +730,9 @@ int32_t txtFrameProperties(DOCUMENTSTR* d, VIEWSTR* view, OBJECTSTR* object, int
   if (ok) {
     // The text that flowed around the frame's old place flows back, and
     // around its new place once it is there.
-    objReflowAround(d, f);
+    viaCanvas::objReflowAround(d, f);
     txtFrameFromDialog(s, f, true);
-    objReflowAround(d, f);
+    viaCanvas::objReflowAround(d, f);
     f->widthMode &= static_cast<uint8_t>(~0x18);
     txtFrameColumnsApply(s);
     if (s.textColour != s.textColourAtStart && s.textColour != 255) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "doc/canvasservices.h"
 #include "doc/document.h"
 #include "doc/fmttables.h"
 #include "doc/objects.h"
@@ -12,10 +13,6 @@
 #include "doc/pages.h"
 #include "doc/services.h"
 #include "doc/view.h"
-
-// The canvas's group fit (canvas/groups.cpp; a row of the link table in
-// docs/architecture.md): a member frame's group follows its new size.
-int32_t objFitGroupToMembers(DOCUMENTSTR* document, OBJECTSTR* group);
 #include "gxmemman/pool.h"
 #include "gxwin/gxwin.h"
 #include "text/editscript.h"
@@ -269,11 +266,12 @@ int32_t txtFitFrameToText(VIEWSTR* view, TEXTSTORESTR* s, TEXTFRAMESTR* f, int32
   if (Fits(HeightMode(f))) changed = txtFitFrameHeight(view, s, f, entry) != 0 || changed;
   else changed = AlignVertically(view, s, f, entry, textHeight) != 0 || changed;
   if (changed) {
-    objRelayoutInlineObjects(s);
-    if (DOCUMENTSTR* d = s->document) objReflowAround(d, f);
+    viaCanvas::objRelayoutInlineObjects(s);
+    if (DOCUMENTSTR* d = s->document) viaCanvas::objReflowAround(d, f);
     if (view) txtShowCaret(view);
     // The frame's group follows its new size (and its members their rules).
-    if ((f->flags & OF_GROUP_MEMBER) && f->previous && s->document) objFitGroupToMembers(s->document, f->previous);
+    if ((f->flags & OF_GROUP_MEMBER) && f->previous && s->document)
+      viaCanvas::objFitGroupToMembers(s->document, f->previous);
   }
   f->entry = entry;
   return 1;
@@ -291,7 +289,7 @@ int32_t txtFrameLayoutDone(TEXTSTORESTR* s, VIEWSTR* view) {
   s->flags |= TS_BUSY;
   const int32_t ok = txtFitFrameToText(view, s, f, 0, h);
   s->flags &= ~TS_BUSY;
-  if (ok) viewInvalidateObject(view, f);
+  if (ok) viaCanvas::viewInvalidateObject(view, f);
   return ok;
 }
 

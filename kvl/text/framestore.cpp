@@ -1,6 +1,7 @@
 // Text stores owned by objects.
 #include "text/framestore.h"
 
+#include "doc/canvasservices.h"
 #include "doc/objtypes.h"
 #include "doc/services.h"
 #include "gxmemman/pool.h"
@@ -100,7 +101,7 @@ int32_t txtPlaceFrameText(OBJECTSTR* frame, int32_t) {
   e.marginBottom = f->insets[3];
   s->extraAdvance = 0;
   txtInvalidateFrom(s, nullptr, 0x4000);
-  objRelayoutInlineObjects(s);
+  viaCanvas::objRelayoutInlineObjects(s);
   return 1;
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "doc/canvasservices.h"
 #include "doc/document.h"
 #include "doc/fmttables.h"
 #include "doc/inlineplace.h"
@@ -1332,7 +1333,7 @@ int32_t txtLineStep(TEXTSTORESTR* store, VIEWSTR* view) {
     const int32_t row = p->text[r.offset + 2];
     int32_t width = 0, before = 0, after = 0;
     const bool table = o->type == OBJ_TABLE && txtTableRowExtent(store->document, o, row, &width, &before);
-    objPlaceInline(view, store, o, p, q);
+    viaCanvas::objPlaceInline(view, store, o, p, q);
     if (table && txtTableRowExtent(store->document, o, row, &width, &after) && after != before) relay = true;
   }
   if (relay) {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "doc/canvasservices.h"
 #include "doc/document.h"
 #include "doc/objects.h"
 #include "doc/objtypes.h"
@@ -193,7 +194,7 @@ OBJECTSTR* SelectionList(VIEWSTR* view) {
 }
 
 void Relayout(DOCUMENTSTR* d, OBJECTSTR* o) {
-  if (o->page >= 0) objRelayout(d, o, o->page, 1, 1, 1, 1);
+  if (o->page >= 0) viaCanvas::objRelayout(d, o, o->page, 1, 1, 1, 1);
 }
 
 // Every selected object changed; 0 when one of them could not take the

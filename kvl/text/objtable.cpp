@@ -1,6 +1,7 @@
 // The per-document object table behind object elements.
 #include "text/objtable.h"
 
+#include "doc/canvasservices.h"
 #include "doc/services.h"
 #include "gxmemman/pool.h"
 #include "text/textstore.h"
@@ -62,13 +63,17 @@ OBJECTSTR* txtElementObject(const DOCUMENTSTR* document, const GXCHAR* element) 
   return element ? txtResolveObject(document, txtElementHandle(element)) : nullptr;
 }
 
+OBJECTSTR* objInlineObject(const DOCUMENTSTR* document, const GXCHAR* element) {
+  return txtElementObject(document, element);
+}
+
 void txtFreeParagraphTable(DOCUMENTSTR* document, PARAGRAPHSTR* paragraph) {
   if (!paragraph || !paragraph->text) return;
   for (uint32_t i = 0; i < paragraph->length; i += txtElementLength(paragraph->text, i, paragraph->length)) {
     if (paragraph->text[i] != TC_OBJECT) continue;
     const uint32_t h = txtElementHandle(paragraph->text + i);
     if (OBJECTSTR* o = txtResolveObject(document, h)) {
-      objFree(document, o);
+      viaCanvas::objFree(document, o);
       txtForgetObject(document, h);
     }
     return;  // one table object for all rows

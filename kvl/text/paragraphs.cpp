@@ -1,5 +1,6 @@
 // Paragraphs freed with what they own: the section format a section start
 // holds, an inline table's grid and the objects of its object elements.
+#include "doc/canvasservices.h"
 #include "doc/document.h"
 #include "doc/services.h"
 #include "doc/textstore.h"
@@ -20,7 +21,7 @@ void docFreeParagraph(DOCUMENTSTR* document, PARAGRAPHSTR* p, int32_t) {
         if (p->text[i] != TC_OBJECT) continue;
         const uint32_t h = txtElementHandle(p->text + i);
         if (OBJECTSTR* o = txtResolveObject(document, h)) {
-          objFree(document, o);
+          viaCanvas::objFree(document, o);
           txtForgetObject(document, h);
         }
       }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "doc/canvasservices.h"
 #include "doc/document.h"
 #include "doc/fmtservices.h"
 #include "doc/objcharfmt.h"
@@ -261,7 +262,7 @@ void CollectObjects(DOCUMENTSTR* d, OBJECTSTR* o, bool selectedOnly, PARAFMTSTR*
     } else if (o->type == OBJ_GROUP) {
       CollectObjects(d, static_cast<GROUPSTR*>(o)->firstMember, false, summary, at, depth + 1);
     } else if (o->type == OBJ_TEXTEFFECT || o->type == OBJ_CIRCTEXT) {
-      FoldAlignment(objGetOwnAlignment(o), summary, at);
+      FoldAlignment(viaCanvas::objGetOwnAlignment(o), summary, at);
     }
   }
 }
@@ -404,7 +405,7 @@ bool ApplyToObjects(VIEWSTR* view, OBJECTSTR* o, bool selectedOnly, const PARAFM
     } else if (o->type == OBJ_TABLE) {
       if (TABLEGRIDSTR* g = static_cast<TABLEOBJSTR*>(o)->grid) {
         ok = ApplyToCells(d, view, g, 0, 0, g->rows - 1, 0x7FFF, change, state, 0);
-        objRelayout(d, o, o->page, 0, 1, 1, 1);
+        viaCanvas::objRelayout(d, o, o->page, 0, 1, 1, 1);
       }
     } else if (o->type == OBJ_GROUP) {
       ok = ApplyToObjects(view, static_cast<GROUPSTR*>(o)->firstMember, false, change, state, depth + 1);
@@ -426,8 +427,8 @@ int32_t ApplyOwnAlignment(VIEWSTR* view, OBJECTSTR* o, const PARAFMTSTR* change)
   if (!view || !o || !change || (change->mixed & PFM_ALIGN)) return 0;
   const int32_t own = OwnAlignment(change->flags & PF_ALIGN_BITS);
   if (own < 0) return 0;
-  objSetOwnAlignment(view, o, own);
-  if (o->page >= 0) objRelayout(view->document, o, o->page, 1, 1, 1, 1);
+  viaCanvas::objSetOwnAlignment(view, o, own);
+  if (o->page >= 0) viaCanvas::objRelayout(view->document, o, o->page, 1, 1, 1, 1);
   return 1;
 }
 
@@ -460,7 +461,7 @@ int32_t txtApplyParaChangeToSelection(VIEWSTR* view, const PARAFMTSTR* change, c
     if (!docUndoObjectCopies(view, kUndoFormatTable)) return 0;
     const bool ok = ApplyToCells(d, view, g, view->cellRows, view->cellColumns, view->cellEndRow,
                                  view->cellEndColumn, change, state, 0);
-    objRelayout(d, table, table->page, 0, 1, 1, 1);
+    viaCanvas::objRelayout(d, table, table->page, 0, 1, 1, 1);
     txtReformatTableCells(g, view, 1);
     SetModified(d);
     txtQueueCharStripUpdate(view);

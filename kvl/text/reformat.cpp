@@ -3,6 +3,7 @@
 // pictures, text effects, barcodes and circular text.
 #include <algorithm>
 
+#include "doc/canvasservices.h"
 #include "doc/document.h"
 #include "doc/fmttables.h"
 #include "doc/pages.h"
@@ -27,7 +28,7 @@ constexpr int32_t kGroupDepthLimit = 64;
 // made and dropped.
 void RefreshFields(DOCUMENTSTR* d, OBJECTSTR* o, GXCHAR* text) {
   if (!text) return;
-  GXCHAR* expanded = objExpandFields(d, o, text, 0);
+  GXCHAR* expanded = viaCanvas::objExpandFields(d, o, text, 0);
   if (expanded && expanded != text) vmFree(expanded);
 }
 
@@ -108,7 +109,7 @@ int32_t txtReformatFrame(VIEWSTR* view, OBJECTSTR* frame, int32_t flags) {
 int32_t txtReformatPicture(VIEWSTR* view, OBJECTSTR* picture) {
   if (!picture) return 0;
   DOCUMENTSTR* d = view ? view->document : nullptr;
-  if (objUpdateMergePicture(view, picture) && d) d->mergeFlags |= kMergePictures;
+  if (viaCanvas::objUpdateMergePicture(view, picture) && d) d->mergeFlags |= kMergePictures;
   return 1;
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "doc/canvasservices.h"
 #include "doc/document.h"
 #include "doc/fmtservices.h"
 #include "doc/objects.h"
@@ -53,7 +54,7 @@ int32_t WidestRow(const TABLEGRIDSTR* g, int32_t first, int32_t last) {
 // whose state changed since before are inverted.
 void Show(VIEWSTR* v, const TXTCELLSELSTATE& before) {
   txtQueueCharStripUpdate(v);
-  txtEndCellSelectionChange(v, before);
+  viaCanvas::txtEndCellSelectionChange(v, before);
 }
 
 void SetRange(VIEWSTR* v, int32_t firstRow, int32_t firstColumn, int32_t lastRow, int32_t lastColumn) {
@@ -117,10 +118,10 @@ void txtGetSelectionRect(const VIEWSTR* v, RECT* out) {
 int32_t txtSelectTable(VIEWSTR* v) {
   auto* grid = v ? static_cast<TABLEGRIDSTR*>(v->cellGrid) : nullptr;
   if (!GridOk(grid)) return 0;
-  TXTCELLSELSTATE before = txtBeginCellSelectionChange(v);
-  if (before.mode == TBL_SELMODE_CELLS && before.grid == grid && txtSelectionDrawn(v)) {
+  TXTCELLSELSTATE before = viaCanvas::txtBeginCellSelectionChange(v);
+  if (before.mode == TBL_SELMODE_CELLS && before.grid == grid && viaCanvas::txtSelectionDrawn(v)) {
     // Only the cells outside the range shown join it.
-    txtInvertToWholeTable(v->dc, v, grid);
+    viaCanvas::txtInvertToWholeTable(v->dc, v, grid);
     SetRange(v, 0, 0, grid->rows - 1, WidestRow(grid, 0, grid->rows - 1) - 1);
     before = TXTCELLSELSTATE{grid, TBL_SELMODE_CELLS, v->cellRows, v->cellColumns, v->cellEndRow, v->cellEndColumn};
   } else {
@@ -136,7 +137,7 @@ int32_t txtSelectRows(VIEWSTR* v) {
   int32_t s[4];
   txtGetCellSelection(v, s);
   const int32_t first = std::clamp(s[0], 0, grid->rows - 1), last = std::clamp(s[2], first, grid->rows - 1);
-  const TXTCELLSELSTATE before = txtBeginCellSelectionChange(v);
+  const TXTCELLSELSTATE before = viaCanvas::txtBeginCellSelectionChange(v);
   SetRange(v, first, 0, last, WidestRow(grid, first, last) - 1);
   Show(v, before);
   return 1;
@@ -149,7 +150,7 @@ int32_t txtSelectColumns(VIEWSTR* v) {
   txtGetCellSelection(v, s);
   const int32_t widest = WidestRow(grid, 0, grid->rows - 1);
   const int32_t first = std::clamp(s[1], 0, widest - 1), last = std::clamp(s[3], first, widest - 1);
-  const TXTCELLSELSTATE before = txtBeginCellSelectionChange(v);
+  const TXTCELLSELSTATE before = viaCanvas::txtBeginCellSelectionChange(v);
   SetRange(v, 0, first, grid->rows - 1, last);
   Show(v, before);
   return 1;
@@ -256,7 +257,7 @@ int32_t txtRowPropertiesCommand(VIEWSTR* v) {
   TABLEROWSTR summary = txtSummariseRows(grid, first, last);
   // The caret goes into the anchor row's first cell, and the rows are
   // selected whole.
-  const TXTCELLSELSTATE before = txtBeginCellSelectionChange(v);
+  const TXTCELLSELSTATE before = viaCanvas::txtBeginCellSelectionChange(v);
   TXTCELLMOVE move{d, v, grid, std::clamp(v->cellRows, 0, grid->rows - 1), 0, TXTDIR_RIGHT};
   txtTableMoveToCell(&move);
   v->cellGrid = grid;
@@ -264,7 +265,7 @@ int32_t txtRowPropertiesCommand(VIEWSTR* v) {
   v->cellEndRow = last;
   v->cellColumns = v->cellEndColumn = 0;
   v->selectionMode = TBL_SELMODE_CELLS;
-  txtEndCellSelectionChange(v, before);
+  viaCanvas::txtEndCellSelectionChange(v, before);
   txtSelectRows(v);
   // A nested grid's rows show the options of the outermost row holding it.
   int32_t outerRow = -1, outerColumn = -1;
@@ -311,7 +312,7 @@ int32_t txtRowPropertiesCommand(VIEWSTR* v) {
   if (!txtApplyRowSummary(d, grid, first, last, chosen)) return 0;
   d->modified = 1;
   txtMarkGridChanged(grid);
-  objRelayout(d, table, table->page, 0, 1, 1, 1);
+  viaCanvas::objRelayout(d, table, table->page, 0, 1, 1, 1);
   txtReformatTableCells(grid, v, 1);
   // The selection keeps to the rows' new cell counts.
   txtSelectRows(v);

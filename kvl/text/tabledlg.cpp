@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "doc/canvasservices.h"
 #include "doc/document.h"
 #include "doc/objects.h"
 #include "doc/objtypes.h"
@@ -163,7 +164,7 @@ int32_t txtTablePropertiesDialog(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR
     gxFreeDialogData(items, count);
     return 0;
   }
-  objReflowAround(d, table);
+  viaCanvas::objReflowAround(d, table);
   txtApplyTableCellFormats(view, grid, borders.outer, &inner, &borders.shade);
   auto clamp16 = [](int64_t v) { return static_cast<int16_t>(std::clamp<int64_t>(v, 0, 0x7FFF)); };
   if (!inlineTable) {
@@ -182,7 +183,7 @@ int32_t txtTablePropertiesDialog(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR
   else table->flags |= kNoTabRow;
   gxFreeDialogData(items, count);
   d->modified = 1;
-  objRelayout(d, table, table->page, 1, 1, 1, 1);
+  viaCanvas::objRelayout(d, table, table->page, 1, 1, 1, 1);
   txtReformatTableCells(grid, view, 1);
   return 1;
 }

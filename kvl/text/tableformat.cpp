@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "doc/canvasservices.h"
 #include "doc/document.h"
 #include "doc/fmtservices.h"
 #include "doc/objtypes.h"
@@ -259,7 +260,7 @@ int32_t txtApplyColumnDrag(VIEWSTR* view, TABLEGRIDSTR* grid, int32_t border, in
   DOCUMENTSTR* d = view && view->document ? view->document : (table->holdingStore ? table->holdingStore->document : nullptr);
   if (d) d->modified = 1;
   txtMarkGridChanged(grid);
-  objRelayout(d, table, -1, 0, 1, 1, 0);
+  viaCanvas::objRelayout(d, table, -1, 0, 1, 1, 0);
   txtReformatTableCells(grid, view, 1);
   return 1;
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "doc/canvasservices.h"
 #include "doc/document.h"
 #include "doc/fmtservices.h"
 #include "doc/fmttables.h"
@@ -332,7 +333,7 @@ int32_t txtInsertTableCommand(VIEWSTR* view, OBJECTSTR* table) {
 int32_t txtTablePropertiesCommand(VIEWSTR* view) {
   auto* grid = view ? static_cast<TABLEGRIDSTR*>(view->cellGrid) : nullptr;
   if (!grid || grid->ownerKind != TG_OWNER_TABLE || !grid->owner || !view->document) return 0;
-  return objEditProperties(view->document, view, static_cast<OBJECTSTR*>(grid->owner), 0, 1);
+  return viaCanvas::objEditProperties(view->document, view, static_cast<OBJECTSTR*>(grid->owner), 0, 1);
 }
 
 int32_t txtRouteTableCommand(VIEWSTR* view, int32_t command) {

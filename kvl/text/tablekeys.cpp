@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "doc/canvasservices.h"
 #include "doc/document.h"
 #include "doc/objects.h"
 #include "doc/objtypes.h"
@@ -84,23 +85,23 @@ int32_t txtCellSelectionKey(VIEWSTR* view, int32_t keyWord) {
   const int32_t key = keyWord & 0xFF;
   if (!(keyWord & TBL_KEY_SHIFT)) {
     // The range ends: the caret goes into the anchor cell.
-    const TXTCELLSELSTATE before = txtBeginCellSelectionChange(view);
+    const TXTCELLSELSTATE before = viaCanvas::txtBeginCellSelectionChange(view);
     view->selectionMode = 0;
     view->cellEndRow = view->cellRows;
     view->cellEndColumn = view->cellColumns;
     TXTCELLMOVE move{view->document, view, static_cast<TABLEGRIDSTR*>(view->cellGrid), view->cellRows,
                      view->cellColumns, TXTDIR_RIGHT};
     txtTableMoveToCell(&move);
-    txtEndCellSelectionChange(view, before);
+    viaCanvas::txtEndCellSelectionChange(view, before);
     return 1;
   }
   const int32_t kind = ArrowKind(key);
   if (kind == TXTDIR_NONE) return 1;  // Shift with a page key changes nothing
   // Only the cells whose state changed are inverted; when the end left a
   // nested grid, the old grid's range goes and the new one's is drawn.
-  const TXTCELLSELSTATE before = txtBeginCellSelectionChange(view);
+  const TXTCELLSELSTATE before = viaCanvas::txtBeginCellSelectionChange(view);
   txtMoveToNeighbourCell(view->document, view, kind, 6);
-  txtEndCellSelectionChange(view, before);
+  viaCanvas::txtEndCellSelectionChange(view, before);
   return 1;
 }
 
@@ -157,11 +158,11 @@ int32_t txtTableKey(DOCUMENTSTR* document, VIEWSTR* view, OBJECTSTR* table, int3
       }
       if (shift) {
         // A cell range starts at the anchor cell.
-        const TXTCELLSELSTATE before = txtBeginCellSelectionChange(view);
+        const TXTCELLSELSTATE before = viaCanvas::txtBeginCellSelectionChange(view);
         view->cellEndRow = view->cellRows;
         view->cellEndColumn = view->cellColumns;
         view->selectionMode = TBL_SELMODE_CELLS;
-        txtEndCellSelectionChange(view, before);
+        viaCanvas::txtEndCellSelectionChange(view, before);
         return 1;
       }
       const int32_t kind = ArrowKind(key);

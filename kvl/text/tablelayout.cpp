@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "doc/canvasservices.h"
 #include "doc/document.h"
 #include "doc/fmttables.h"
 #include "doc/objtypes.h"
@@ -91,7 +92,7 @@ int32_t UpdateRowHeightDepth(DOCUMENTSTR* d, TABLEGRIDSTR* grid, TABLEROWSTR* ro
   if (grid->ownerKind == TG_OWNER_TABLE) {
     OBJECTSTR* table = static_cast<OBJECTSTR*>(grid->owner);
     if (ReflowFromRow(d, table, grid, row)) return 1;
-    return table ? objRelayout(d, table, -1, 0, 1, 1, 0) : 0;
+    return table ? viaCanvas::objRelayout(d, table, -1, 0, 1, 1, 0) : 0;
   }
   TABLEROWSTR* parentRow = nullptr;
   TABLECELLSTR* parent = ParentCell(grid, &parentRow);
@@ -355,7 +356,7 @@ int32_t txtSetCellArea(VIEWSTR* view, TEXTSTORESTR* store, int32_t x, int32_t y,
   e.bottom = Clamp16(int64_t{y} + height);
   e.width = Clamp16(breakWidth);
   e.number = Clamp16(page);
-  objRelayoutInlineObjects(store);
+  viaCanvas::objRelayoutInlineObjects(store);
   if (e.width != oldWidth) txtInvalidateFrom(store, nullptr, 0x4000);
   else if (view && view->editStore == store) txtShowCaret(view);
   return 1;
@@ -388,10 +389,10 @@ int32_t txtRelayoutTable(DOCUMENTSTR* d, OBJECTSTR* o, int32_t page) {
         txtLayoutTableRows(d, grid, 0, grid->rows, first.layoutEntry, o->x, first.top, inner, TL_INLINE);
     if (r == TL_FAILED) return 0;
     o->width = (r & 0xFFFF) + ml + mr;
-    objReflowAround(d, o);
+    viaCanvas::objReflowAround(d, o);
     return 1;
   }
-  if (d) viewInvalidateObject(d->firstView, o);
+  if (d) viaCanvas::viewInvalidateObject(d->firstView, o);
   if (page < 0) page = o->page;  // a re-layout in place keeps the table's page
   const int32_t r = LayoutRowsDepth(d, grid, 0, grid->rows, page, o->x + ml, o->y + mt, inner, TL_FREE, 0, true);
   if (r == TL_FAILED) return 0;
@@ -429,10 +430,10 @@ int32_t txtRelayoutTableFrom(DOCUMENTSTR* d, OBJECTSTR* o, int32_t firstRow) {
     if (txtLayoutTableRows(d, grid, firstRow, grid->rows - firstRow, above.layoutEntry, above.left,
                            above.top + above.height, inner, TL_INLINE) == TL_FAILED)
       return 0;
-    objReflowAround(d, o);
+    viaCanvas::objReflowAround(d, o);
     return 1;
   }
-  if (d) viewInvalidateObject(d->firstView, o);
+  if (d) viaCanvas::viewInvalidateObject(d->firstView, o);
   const int32_t r = txtLayoutTableRows(d, grid, firstRow, grid->rows - firstRow, page, left, top, inner, TL_FREE);
   if (r == TL_FAILED) return 0;
   const int64_t height = int64_t{top} - (o->y + mt) + (static_cast<uint32_t>(r) >> 16) + mt + mb;
@@ -487,7 +488,7 @@ int32_t txtRelayoutTableRows(DOCUMENTSTR* d, OBJECTSTR* o, int32_t firstRow, int
   // The story lays the rows out again from the row above the change when
   // its line is still there (the rows above keep theirs), else from the
   // line before the table.
-  if (!txtReflowTableFromRow(d, o, from)) objReflowAround(d, o);
+  if (!txtReflowTableFromRow(d, o, from)) viaCanvas::objReflowAround(d, o);
   return 1;
 }
 
@@ -635,7 +636,7 @@ int32_t txtRelayoutGridOwner(DOCUMENTSTR* d, TABLEGRIDSTR* grid, int32_t) {
   OBJECTSTR* table = txtTableOwnerObject(grid);
   if (!table) return 0;
   if (!d && table->holdingStore) d = table->holdingStore->document;
-  return objRelayout(d, table, -1, 0, 1, 1, 0);
+  return viaCanvas::objRelayout(d, table, -1, 0, 1, 1, 0);
 }
 
 int32_t txtFitCellToText(VIEWSTR* view, TEXTSTORESTR* store, TABLEGRIDSTR* grid, TABLECELLSTR* cell, int32_t row) {

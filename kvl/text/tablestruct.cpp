@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "doc/canvasservices.h"
 #include "doc/document.h"
 #include "doc/fmtservices.h"
 #include "doc/inlineplace.h"
@@ -174,7 +175,7 @@ void AfterChange(DOCUMENTSTR* d, VIEWSTR* view, OBJECTSTR* table, TABLEGRIDSTR* 
   txtMarkGridChanged(grid);
   if (table && (table->flags & OF_INLINE) && table->holdingParagraph) txtBuildTableRowAnchors(d, table);
   txtReformatTableCells(grid, view, 1);
-  if (table) objRelayout(d, table, table->page, 0, 1, 1, 1);
+  if (table) viaCanvas::objRelayout(d, table, table->page, 0, 1, 1, 1);
 }
 
 // After rows were inserted at row at: only the new rows' cells are
@@ -201,10 +202,10 @@ void AfterRowsInserted(DOCUMENTSTR* d, VIEWSTR* view, OBJECTSTR* table, TABLEGRI
     // only the row above and the new rows are laid out here.
     if (table->flags & OF_INLINE) txtRelayoutTableRows(d, table, at, count);
     else txtRelayoutTableFrom(d, table, at);
-    if (!(table->flags & OF_INLINE) || !txtReflowTableFromRow(d, table, at - 1)) objReflowAround(d, table);
-    if (!(table->flags & OF_INLINE) && d) viewInvalidateObject(d->firstView, table);
+    if (!(table->flags & OF_INLINE) || !txtReflowTableFromRow(d, table, at - 1)) viaCanvas::objReflowAround(d, table);
+    if (!(table->flags & OF_INLINE) && d) viaCanvas::viewInvalidateObject(d->firstView, table);
   } else {
-    objRelayout(d, table, table->page, 0, 1, 1, 1);
+    viaCanvas::objRelayout(d, table, table->page, 0, 1, 1, 1);
   }
 }
 
@@ -838,7 +839,7 @@ int32_t txtJoinTableObjects(DOCUMENTSTR* d, PARAGRAPHSTR* firstPara, PARAGRAPHST
   const uint32_t handleA = ElementHandle(firstPara->text), handleB = ElementHandle(secondPara->text);
   for (uint32_t i = 0, row = static_cast<uint32_t>(oldRows); i < secondPara->length; i += TC_OBJECT_UNITS, ++row)
     WriteElement(secondPara->text + i, static_cast<int32_t>(row), handleA);
-  objFree(d, b);
+  viaCanvas::objFree(d, b);
   txtForgetObject(d, handleB);
   d->modified = 1;
   txtMarkGridChanged(ga);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "doc/canvasservices.h"
 #include "doc/document.h"
 #include "doc/pages.h"
 #include "doc/services.h"
@@ -72,7 +73,7 @@ void InvertBetween(VIEWSTR* view, TEXTSTORESTR* store, const TEXTPOSSTR& a, cons
   if (!a.paragraph || !b.paragraph || (a.paragraph == b.paragraph && a.offset == b.offset && a.line == b.line &&
                                        a.pieceOffset == b.pieceOffset))
     return;
-  viewInvertTextRange(view->dc, store, view, -1, &a, &b);
+  viaCanvas::viewInvertTextRange(view->dc, store, view, -1, &a, &b);
 }
 
 // A shown range is taken off the screen before the selection becomes a
@@ -312,8 +313,8 @@ int32_t PageMove(VIEWSTR* view, TXTMOVEKIND kind, int32_t extend) {
     view->selectionMode = extend && !SameEnds(c, a) ? 1 : 0;
     txtSetCaretScrollRequest(1);
   }
-  if (kind == TXTM_PAGE_DOWN) viewVScroll(view, VIEWSB_PAGE_DOWN, 0, 1);
-  else if (kind == TXTM_PAGE_UP) viewVScroll(view, VIEWSB_PAGE_UP, 0, 1);
+  if (kind == TXTM_PAGE_DOWN) viaCanvas::viewVScroll(view, VIEWSB_PAGE_DOWN, 0, 1);
+  else if (kind == TXTM_PAGE_UP) viaCanvas::viewVScroll(view, VIEWSB_PAGE_UP, 0, 1);
   if (view->selectionMode == 0) txtShowCaret(view);
   if (txtCaretScrollRequest()) txtScrollCaretIntoView(view, 1, 0);
   txtSetCaretScrollRequest(0);
@@ -554,7 +555,7 @@ class EntryPixels {
       dc_ = own_;
       if (!dc_) return;
     }
-    ok_ = viewSetupPageDC(store, view, entry, dc_) != 0;
+    ok_ = viaCanvas::viewSetupPageDC(store, view, entry, dc_) != 0;
     // The painting turns the device image about the entry's origin.
     GXROTATEPARAMS turn{};
     if (ok_ && gxGetDCRotateParams(dc_, &turn)) {
@@ -761,10 +762,10 @@ void txtScrollCaretIntoView(VIEWSTR* view, int32_t flag, int32_t wholeWindow) {
   if (!c.state || !store->layout || c.entry < 0 || c.entry >= store->entryCount) return;
   const LAYOUTENTRYSTR& e = store->layout[c.entry];
   // A line's height, or a window's; never past the area's bottom.
-  int64_t height = wholeWindow ? viewClientHeightUnits(view) : c.lineHeight;
+  int64_t height = wholeWindow ? viaCanvas::viewClientHeightUnits(view) : c.lineHeight;
   height = std::min<int64_t>(height, std::max<int64_t>(0, int64_t{e.bottom} - e.top - c.y));
-  viewScrollRectIntoView(store, view, c.entry, c.x, c.y, 60, static_cast<int32_t>(height), 0, wholeWindow ? 1 : 0,
-                         flag ? 1 : 3);
+  viaCanvas::viewScrollRectIntoView(store, view, c.entry, c.x, c.y, 60, static_cast<int32_t>(height), 0,
+                                    wholeWindow ? 1 : 0, flag ? 1 : 3);
 }
 
 // ---------------------------------------------------------------------------
@@ -1035,14 +1036,17 @@ int32_t txtAutoScrollDrag(DOCUMENTSTR* document, VIEWSTR* view, int32_t x, int32
   if (!vertical && !horizontal) return 0;
   // The drag's exclusive-or feedback stays where it is on the page: it is
   // taken away before the view moves and drawn again afterwards.
-  viewRedrawTrackFeedback(view);
+  viaCanvas::viewRedrawTrackFeedback(view);
   int32_t scrolled = 0;
-  if (y < client.top && up) scrolled |= viewVScroll(view, VIEWSB_RELATIVE, static_cast<int32_t>(PixelsToUnits(int64_t{y} - client.top, view->zoom)), 0);
+  if (y < client.top && up)
+    scrolled |= viaCanvas::viewVScroll(view, VIEWSB_RELATIVE,
+                                       static_cast<int32_t>(PixelsToUnits(int64_t{y} - client.top, view->zoom)), 0);
   else if (y > client.bottom && down)
-    scrolled |= viewVScroll(view, VIEWSB_RELATIVE, static_cast<int32_t>(PixelsToUnits(int64_t{y} - client.bottom, view->zoom)), 0);
-  if (x <= client.left && left) scrolled |= viewHScroll(document, view, VIEWSB_RELATIVE, static_cast<int32_t>(-PixelsToUnits(16, view->zoom)));
-  else if (x > client.right && right) scrolled |= viewHScroll(document, view, VIEWSB_RELATIVE, static_cast<int32_t>(PixelsToUnits(16, view->zoom)));
-  viewRedrawTrackFeedback(view);
+    scrolled |= viaCanvas::viewVScroll(view, VIEWSB_RELATIVE,
+                                       static_cast<int32_t>(PixelsToUnits(int64_t{y} - client.bottom, view->zoom)), 0);
+  if (x <= client.left && left) scrolled |= viaCanvas::viewHScroll(document, view, VIEWSB_RELATIVE, static_cast<int32_t>(-PixelsToUnits(16, view->zoom)));
+  else if (x > client.right && right) scrolled |= viaCanvas::viewHScroll(document, view, VIEWSB_RELATIVE, static_cast<int32_t>(PixelsToUnits(16, view->zoom)));
+  viaCanvas::viewRedrawTrackFeedback(view);
   return scrolled ? 1 : 0;
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "doc/canvasservices.h"
 #include "doc/document.h"
 #include "doc/fmttables.h"
 #include "doc/objects.h"

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "doc/canvasservices.h"
 #include "doc/document.h"
 #include "doc/objects.h"
 #include "doc/objtypes.h"
@@ -368,9 +369,9 @@ int32_t txtTableMoveToCell(const TXTCELLMOVE* move) {
     VIEWSTR* v = move->view;
     // A cell range shown (selection mode 2) goes before the caret moves.
     if (v->selectionMode == 2) {
-      const TXTCELLSELSTATE before = txtBeginCellSelectionChange(v);
+      const TXTCELLSELSTATE before = viaCanvas::txtBeginCellSelectionChange(v);
       v->selectionMode = 0;
-      txtEndCellSelectionChange(v, before);
+      viaCanvas::txtEndCellSelectionChange(v, before);
     }
     v->cellGrid = grid;
     v->cellRows = v->cellEndRow = row;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "doc/canvasservices.h"
 #include "doc/document.h"
 #include "doc/objects.h"
 #include "doc/objtypes.h"
@@ -55,8 +56,8 @@ bool HoldsText(const OBJECTSTR* o) {
 bool PictureHolds(const OBJECTSTR* o, int32_t x, int32_t y) {
   if (o->type != OBJ_PICTURE && o->type != OBJ_TEXTEFFECT) return false;
   RECT box;
-  const int32_t angle = objGetRotationBox(o, &box, 0);
-  return objZoneOfPoint(o, x, y, 0, 0, angle) != 0;
+  const int32_t angle = viaCanvas::objGetRotationBox(o, &box, 0);
+  return viaCanvas::objZoneOfPoint(o, x, y, 0, 0, angle) != 0;
 }
 
 struct Walk {

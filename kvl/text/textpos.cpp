@@ -7,6 +7,7 @@
 #include "text/layout.h"
 #include "text/layoutint.h"
 #include "text/textstore.h"
+#include "doc/canvasservices.h"
 #include "doc/document.h"
 #include "doc/services.h"
 

@@ -1,5 +1,5 @@
 // Document statistics: the characters, words, lines, paragraphs and pages
-// of the text a view works in (text/outlinenum.cpp).
+// of the text a view works in (text/textstats.cpp).
 #pragma once
 
 #include <cstdint>

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "doc/canvasservices.h"
 #include "doc/document.h"
 #include "doc/masterpages.h"
 #include "doc/objects.h"
@@ -535,7 +536,7 @@ void txtInlineExtent(DOCUMENTSTR* d, PARAGRAPHSTR* p, uint32_t offset, TXTINLINE
   *out = TXTINLINEEXTENT{};
   out->kind = 9;  // an element that does not resolve takes no room
   int32_t w = 0, h = 0, kind = 9;
-  const int32_t type = objInlineExtent(d, p->text + offset, &w, &h, &kind);
+  const int32_t type = viaCanvas::objInlineExtent(d, p->text + offset, &w, &h, &kind);
   if (type <= 0) return;
   out->width = w > 0 ? w : 0;
   out->height = h > 0 ? h : 0;

@@ -9,7 +9,7 @@
 #include <algorithm>
 
 #include "canvas/paint.h"
-#include "canvas/datefmt.h"
+#include "data/datefmt.h"
 #include "canvas/ruler.h"
 #include "data/datares.h"
 #include "data/fields.h"

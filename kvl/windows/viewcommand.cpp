@@ -15,7 +15,7 @@
 #include "canvas/ruler.h"
 #include "canvas/objtrack.h"
 #include "canvas/viewscroll.h"
-#include "data/fieldinsert.h"
+#include "text/fieldinsert.h"
 #include "data/mergecmds.h"
 #include "data/mergefields.h"
 #include "data/mergeselect.h"

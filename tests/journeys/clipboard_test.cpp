@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "canvas/groupanchor.h"
-#include "data/fieldinsert.h"
+#include "text/fieldinsert.h"
 #include "doc/document.h"
 #include "doc/fmttables.h"
 #include "doc/objects.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "canvas/objtypes.h"
-#include "data/fieldinsert.h"
+#include "text/fieldinsert.h"
 #include "data/fields.h"
 #include "doc/document.h"
 #include "doc/view.h"

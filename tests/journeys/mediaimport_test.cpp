@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "../../importers/tests/mediafiles.h"
-#include "data/fieldinsert.h"
+#include "text/fieldinsert.h"
 #include "doc/document.h"
 #include "doc/view.h"
 #include "gxwin/gxres.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "data/counters.h"
-#include "data/fieldinsert.h"
+#include "text/fieldinsert.h"
 #include "data/fields.h"
 #include "gxmemman/strings.h"
 #include "gxwin/dlgdraw.h"

@@ -9,7 +9,7 @@
 #include "gxwin/gxres.h"
 #include "gxwin/gxtest.h"
 #include "data/fields.h"
-#include "canvas/datefmt.h"
+#include "data/datefmt.h"
 #include "windows/shell.h"
 #include "windows/shellstate.h"
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "data/fieldcodes.h"
-#include "data/fieldinsert.h"
+#include "text/fieldinsert.h"
 #include "data/merge.h"
 #include "data/mergecmds.h"
 #include "data/mergeselect.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "doc/services.h"
-#include "canvas/datefmt.h"
+#include "data/datefmt.h"
 #include "gxmemman/pool.h"
 #include "gxwin/country.h"
 

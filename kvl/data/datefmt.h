@@ -1,4 +1,4 @@
-// The date and time formatter's module state (canvas/datepicture.cpp).
+// The date and time formatter's module state (data/datepicture.cpp).
 #pragma once
 
 #include <cstdint>

@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "doc/services.h"
-#include "canvas/datefmt.h"
+#include "data/datefmt.h"
 #include "gxmemman/dates.h"
 #include "gxmemman/pool.h"
 #include "gxmemman/strings.h"

@@ -9,7 +9,7 @@
 #include <random>
 #include <string>
 
-#include "canvas/datefmt.h"
+#include "data/datefmt.h"
 #include "doc/services.h"
 #include "gxmemman/dates.h"
 #include "gxmemman/pool.h"

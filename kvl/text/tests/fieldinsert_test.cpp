@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "data/counters.h"
-#include "data/fieldinsert.h"
+#include "text/fieldinsert.h"
 #include "doc/document.h"
 #include "doc/textstore.h"
 #include "doc/view.h"

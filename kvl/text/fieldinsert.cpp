@@ -1,5 +1,5 @@
 // Field insert operations and the date and time commands.
-#include "data/fieldinsert.h"
+#include "text/fieldinsert.h"
 
 #include <vector>
 
