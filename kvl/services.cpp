@@ -1,5 +1,5 @@
 // Compiled into every program that links the whole designer (kvlcore): fills
-// the seams of doc/services.h from their owners before main runs, so the
+// the seams of doc/services.h and doc/frameservices.h from their owners before main runs, so the
 // program, its tests and the tools built on kvlcore reach the editing layer,
 // the document windows, printing, the adaptive designs and the application frame as they always did. A tool that
 // links only the store and the subsystems below it does not get this file
@@ -11,6 +11,7 @@
 #include "dialogs/linedlgs.h"
 #include "edit/editservices.h"
 #include "frame/docservices.h"
+#include "frame/frameservices.h"
 #include "printing/docservices.h"
 #include "windows/docservices.h"
 
@@ -22,6 +23,7 @@ const bool kInstalled = [] {
   winInstallDocServices();
   mfInstallDocServices();
   appInstallDocServices();
+  appInstallFrameServices();
   dlgInstallDocServices();
   // The insert dialogs put a field into a new frame of the adaptive designs.
   dlgFieldHooks.insertPlaceholderText = artInsertPlaceholderText;

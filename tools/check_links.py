@@ -80,17 +80,25 @@ def read_services(root, layers):
     return allowed
 
 
+def bare_name(symbol):
+    """A demangled symbol without its parameter list: the name the list of
+    services writes."""
+    if symbol.startswith(('operator', 'vtable', 'typeinfo')):
+        return symbol
+    return symbol.split('(', 1)[0]
+
+
 def symbols(nm, archive):
-    """(defined strong symbols, undefined symbols) of an archive, as
-    demangled names without their parameter lists."""
+    """(defined strong symbols, undefined symbols) of an archive, as whole
+    demangled signatures: an overload of a name the archive defines itself
+    is still a call of the other overload's owner."""
     out = subprocess.run([nm, '-C', '-g', archive], capture_output=True, text=True, check=True).stdout
     defined, undefined = set(), set()
     for line in out.splitlines():
         m = re.match(r'^\s*(?:[0-9a-fA-F]+)?\s+([A-Za-z])\s+(.+)$', line)
         if not m:
             continue
-        kind, name = m.group(1), m.group(2)
-        name = name.split('(', 1)[0] if not name.startswith(('operator', 'vtable', 'typeinfo')) else name
+        kind, name = m.group(1), m.group(2).strip()
         if kind == 'U':
             undefined.add(name)
         elif kind in STRONG:
@@ -113,7 +121,8 @@ def check(root, archives, nm='nm'):
             for owner in sorted(owners.get(name, set()) - {sub}):
                 if owner in below:
                     continue
-                if (name.split('::')[-1], sub, owner) in allowed or (name, sub, owner) in allowed:
+                bare = bare_name(name)
+                if (bare.split('::')[-1], sub, owner) in allowed or (bare, sub, owner) in allowed:
                     continue
                 bad.append(f'kvl_{sub} needs {name} from kvl_{owner}, which is not below it '
                            f'(declare the service in docs/architecture.md or move it)')

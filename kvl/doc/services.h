@@ -872,18 +872,9 @@ inline int32_t mfReadBackgroundLayouts(const GXCHAR* path, MFDESIGNSTR* design) 
 inline int32_t mfReadStockLayouts(const GXCHAR* path, MFDESIGNSTR* design) {
   return docServices.readStockLayouts ? docServices.readStockLayouts(path, design) : 0;
 }
-// Application frame (frame/appstrips.cpp, frame/appcfg.cpp), for the design
-// view of a document: the control strips shown or hidden as the active view
-// asks, a document made the start-up document of the next start (see
-// appcfg.h), and the start-up record written to the settings.
-void appShowControlStrips(int32_t show, int32_t leaveStripsAlone);
-// The frame's short menu (900), its menu while no document is active.
-void appShowShortMenu();
-struct LAYOUTORIGINSTR;
-void appUseAsStartupDocument(const char16_t* path, int32_t saveFileType, const LAYOUTORIGINSTR* origin);
-struct STARTUPFILESTR;
-extern STARTUPFILESTR appStartupFile;
-void appSaveStartupSettings(const STARTUPFILESTR* record);
+// The application frame's services to the design view (the control
+// strips, the short menu, the start-up document): seams of
+// doc/frameservices.h.
 // Dialogs (dialogs/insertfielddlg.cpp, dialogs/symboldlg.cpp): the
 // modeless dialogs follow a document and view (both null: none).
 void dlgRefreshInsertField(DOCUMENTSTR* document, VIEWSTR* view, int32_t reset);

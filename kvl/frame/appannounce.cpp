@@ -6,6 +6,7 @@
 #include <string>
 
 #include "appentry.h"
+#include "frame/frameservices.h"
 #include "appframe.h"
 #include "bcbcc/announce.h"
 #include "docservices.h"
@@ -306,7 +307,7 @@ int32_t appWaitForBoard(BOARDSTR* r) {
   return 0;
 }
 
-int32_t appShowBoard(HWND owner, const char16_t* kind) {
+int32_t app::ShowBoard(HWND owner, const char16_t* kind) {
   BOARDSTR r{};
   CopyText(r.kind, 16, kind ? kind : u"");
   r.owner = owner;

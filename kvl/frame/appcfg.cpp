@@ -1,6 +1,7 @@
 // Program-wide settings: the names table, its accessors, the options read
 // at start and written at exit, the recent files and the start-up record.
 #include "appcfg.h"
+#include "frame/frameservices.h"
 
 #include <climits>
 #include <cstdlib>
@@ -406,7 +407,7 @@ void appSaveStartupSettings(const STARTUPFILESTR* r) {
   PutInt(CFG_STARTUPFILE, 142, nullptr, r->coordinate);
 }
 
-void appUseAsStartupDocument(const char16_t* path, int32_t saveFileType, const LAYOUTORIGINSTR* origin) {
+void app::UseAsStartupDocument(const char16_t* path, int32_t saveFileType, const LAYOUTORIGINSTR* origin) {
   STARTUPFILESTR& r = appStartupFile;
   g_setBeforeRead |= kSetStartupFile;
   const uint8_t type = r.type;
@@ -606,7 +607,7 @@ void appLoadSettings() {
   g_optionsLoaded = true;
 }
 
-void appSetOnlineConnect(int32_t on) {
+void app::SetOnlineConnect(int32_t on) {
   appOptions.korvalineConnect = on ? 1 : 0;
   g_setBeforeRead |= kSetOnlineConnect;
 }
@@ -632,7 +633,7 @@ int32_t appRememberedDesignChoices(WINDESIGNDEFAULTS* out) {
   return o.defaultMFBackground[0] || o.defaultMFLayout[0] || o.defaultMFFont[0] ? 1 : 0;
 }
 
-void appRememberPropertyPanel(int32_t shown) {
+void app::RememberPropertyPanel(int32_t shown) {
   appOptions.startupVariationBar = shown ? 1 : 0;
   g_setBeforeRead |= kSetPropertyPanel;
   appSaveSettings(0, 1);
@@ -658,7 +659,7 @@ void NotifyStartPage() {
 
 }  // namespace
 
-void appSaveSettings(int32_t /*recreateBrushes*/, int32_t notifyStartPage) {
+void app::SaveSettings(int32_t /*recreateBrushes*/, int32_t notifyStartPage) {
   if (!g_optionsLoaded) {
     WriteSetBeforeRead();
     winApplyPanelStyle();

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "doc/frameservices.h"
 #include "doc/services.h"
 #include "gxwin/gxwin.h"
 
@@ -86,7 +87,7 @@ void appSaveStartupSettings(const STARTUPFILESTR* record);
 // an untitled one is made again from its layout set's origin record (null:
 // an empty item).
 struct LAYOUTORIGINSTR;
-void appUseAsStartupDocument(const char16_t* path, int32_t saveFileType, const LAYOUTORIGINSTR* origin);
+// appUseAsStartupDocument: a seam of doc/frameservices.h.
 
 // The recent-files list, newest first.
 struct APPRECENTFILE {
@@ -138,7 +139,7 @@ struct APPOPTIONS {
 extern APPOPTIONS appOptions;
 // The online-connect option turned on or off in memory (saved with the
 // settings).
-void appSetOnlineConnect(int32_t on);
+// appSetOnlineConnect: a seam of doc/frameservices.h.
 
 // The background folders of section BackgroundDirs, kept for the
 // background code.
@@ -153,7 +154,7 @@ extern int32_t appBackgroundDirCount;
 // The user program folder ($XDG_DATA_HOME/korvaline/).
 std::u16string appUserProgramFolder();
 
-void appSaveSettings(int32_t recreateBrushes, int32_t notifyStartPage);
+// appSaveSettings: a seam of doc/frameservices.h.
 
 // The name of the settings store as the window library names it:
 // appSettingsKey, a constant of the model (doc/services.h).

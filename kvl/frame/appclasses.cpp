@@ -3,6 +3,7 @@
 // Window sub-menu and the database-window menu, the small font, and the
 // frame-owned part of the shutdown.
 #include "appentry.h"
+#include "frame/frameservices.h"
 #include "appframe.h"
 #include "gxmemman/strings.h"
 #include "gxwin/frameui.h"
@@ -129,7 +130,7 @@ HFONT appSmallFont() { return g_smallFont; }
 GXMENUOBJ* appMainMenu() { return g_mainMenu; }
 GXMENUOBJ* appWindowMenu() { return g_windowMenu; }
 GXMENUOBJ* appShortMenu() { return g_shortMenu; }
-void appShowShortMenu() { mnSetMenu(g_shortMenu, g_shortWindowMenu, 0); }
+void app::ShowShortMenu() { mnSetMenu(g_shortMenu, g_shortWindowMenu, 0); }
 GXMENUOBJ* appDatabaseMenu() { return g_databaseMenu; }
 
 HCURSOR appTextCursor() { return g_textCursor; }

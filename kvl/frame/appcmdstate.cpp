@@ -6,6 +6,7 @@
 #include <string>
 
 #include "appcfg.h"
+#include "frame/frameservices.h"
 #include "appframe.h"
 #include "apppending.h"
 #include "data/plcommands.h"
@@ -636,7 +637,7 @@ int32_t appFillDesignList(GXMENUOBJ* m, uint32_t firstId, int32_t position, COMM
   return position;
 }
 
-void appPrepareMenu(VIEWSTR* view, GXMENUOBJ* menu) {
+void app::PrepareMenu(VIEWSTR* view, GXMENUOBJ* menu) {
   if (!menu) return;
   COMMANDCTXSTR context;
   MENUPASSSTR pass;

@@ -1,5 +1,6 @@
 // Copying a design into another document.
 #include "frame/appcopydesign.h"
+#include "frame/frameservices.h"
 
 #include <cstring>
 
@@ -107,7 +108,7 @@ int32_t appRehomeObject(OBJECTSTR* object, int32_t layout, int32_t block, int32_
   return 1;
 }
 
-int32_t appCopyDesign(DOCUMENTSTR* source, LAYOUTSETSTR* sourceSet, int32_t sourceRow, int32_t sourceBlock,
+int32_t app::CopyDesign(DOCUMENTSTR* source, LAYOUTSETSTR* sourceSet, int32_t sourceRow, int32_t sourceBlock,
                       int32_t sourceLayout, VIEWSTR* targetView, LAYOUTSETSTR* targetSet, int32_t targetRow,
                       int32_t targetBlock, int32_t makeCurrent) {
   DOCUMENTSTR* target = targetSet ? targetSet->document : nullptr;

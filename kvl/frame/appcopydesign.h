@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "doc/frameservices.h"
 #include "gxmemman/gxbase.h"
 
 struct DOCUMENTSTR;
@@ -30,6 +31,4 @@ int32_t appRehomeObject(OBJECTSTR* object, int32_t layout, int32_t block, int32_
 // their side settings with a picture file of their own, the merge source
 // and the playlists. 1, or 0 when an object could not be linked into the
 // target page (what was copied stays).
-int32_t appCopyDesign(DOCUMENTSTR* source, LAYOUTSETSTR* sourceSet, int32_t sourceRow, int32_t sourceBlock,
-                      int32_t sourceLayout, VIEWSTR* targetView, LAYOUTSETSTR* targetSet, int32_t targetRow,
-                      int32_t targetBlock, int32_t makeCurrent);
+// appCopyDesign: a seam of doc/frameservices.h.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "apppages.h"
+#include "frame/frameservices.h"
 #include "apppending.h"
 #include "designs/designs.h"
 #include "doc/document.h"
@@ -195,7 +196,7 @@ void DrawGlyph(HDC dc, const RECT& r, int32_t id, bool checked, COLORREF ink, ui
 
 }  // namespace
 
-int32_t appDrawPanelButton(DOCWINSTR* r, const DRAWITEMSTRUCT* item) {
+int32_t app::DrawPanelButton(DOCWINSTR* r, const DRAWITEMSTRUCT* item) {
   if (!r || !r->designPanelData || !item || !item->hDC) return 0;
   const int32_t id = static_cast<int32_t>(item->CtlID);
   GXDLGCTRL* control = gxGetDlgCtrl(r->designPanelData, id);
@@ -281,13 +282,13 @@ void appLayoutPanelDialog(DOCWINSTR* r, const RECT& column) {
   }
 }
 
-LRESULT appDesignPanelMessage(LAYOUTSETSTR* set, int32_t controlId, uint32_t message, WPARAM wParam,
+LRESULT app::DesignPanelMessage(LAYOUTSETSTR* set, int32_t controlId, uint32_t message, WPARAM wParam,
                               LPARAM lParam) {
   DOCWINSTR* r = WindowOf(set);
   return r ? gxSendDlgItemMessage(r->designPanelData, controlId, message, wParam, lParam) : 0;
 }
 
-void appFreePanelDialog(DOCWINSTR* r) {
+void app::FreePanelDialog(DOCWINSTR* r) {
   if (!r || !r->designPanelData) return;
   gxUnlockDlg(r->designPanelData);
   r->designPanelData = nullptr;
@@ -348,7 +349,7 @@ int32_t appControlRectIn(DOCWINSTR* r, HWND window, RECT* out) {
   return 0;
 }
 
-int32_t appUpdateDesignPanel(LAYOUTSETSTR* set, int32_t refillBlocks, int32_t argument) {
+int32_t app::UpdateDesignPanel(LAYOUTSETSTR* set, int32_t refillBlocks, int32_t argument) {
   DOCWINSTR* r = WindowOf(set);
   if (!r) return 0;
   mfPanelListSizes(set);
@@ -479,7 +480,7 @@ void appToolStripButtons(int32_t toolMode, int32_t textMode, int32_t pressed[3])
   for (int32_t strip = 0; strip < 3; ++strip) pressed[strip] = strip == c ? d : strip == b ? a : 0;
 }
 
-void appUpdateToolStrip(VIEWSTR* view, int32_t toolMode) {
+void app::UpdateToolStrip(VIEWSTR* view, int32_t toolMode) {
   if (!view || !view->document || view->document->documentKind != DOCKIND_LABEL) return;
   int32_t pressed[3] = {};
   appToolStripButtons(toolMode, view->textModeFlag, pressed);

@@ -12,8 +12,6 @@
 
 extern const GXRESTABLE gxres_kvl;
 
-HINSTANCE appInstance = nullptr;
-
 namespace {
 std::u16string g_commandLine;
 const GXMODULEVERSION* g_programVersion = nullptr;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "appcfg.h"
+#include "frame/frameservices.h"
 #include "appentry.h"
 #include "appframe.h"
 #include "gxmemman/findfile.h"
@@ -265,11 +266,11 @@ int32_t appLeaveUserFolder(int32_t key, const char16_t* file) {
   return 0;
 }
 
-int32_t appEnterUserFolderCallback(int32_t key) {
+int32_t app::EnterUserFolder(int32_t key) {
   appEnterUserFolder(key < 0 ? APP_DIR_USERPICTURE : key);
   return 0;
 }
-int32_t appLeaveUserFolderCallback(int32_t key, const char16_t* file) {
+int32_t app::LeaveUserFolder(int32_t key, const char16_t* file) {
   return appLeaveUserFolder(key < 0 ? APP_DIR_USERPICTURE : key, file);
 }
 

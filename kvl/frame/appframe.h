@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "doc/frameservices.h"
 #include "doc/newdocreq.h"
 #include "doc/services.h"
 #include "gxmemman/xml.h"
@@ -156,8 +157,7 @@ int32_t appOpenRegularFile(const char16_t* file);
 int32_t appLockDocumentFile(const char16_t* file);
 void appReleaseClosedDocumentLocks();
 int32_t appIsTemplateFile(const char16_t* file);
-int32_t appOpenDocument(VIEWSTR* view, HWND owner, const char16_t* file, int32_t asTemplate, int32_t mode,
-                        const char16_t* playlist, int32_t startInTemplates);
+// appOpenDocument: a seam of doc/frameservices.h.
 int32_t appNewDocument(VIEWSTR* view, HWND owner, const char16_t* playlist, int32_t kind, int32_t optionA,
                        int32_t optionB);
 
@@ -177,8 +177,8 @@ int32_t appEnterUserFolder(int32_t key);
 int32_t appLeaveUserFolder(int32_t key, const char16_t* file);
 int32_t appRememberFolder(int32_t key, const char16_t* folder);
 const char16_t* appFindRemovableFolder(int32_t key);
-int32_t appEnterUserFolderCallback(int32_t key);
-int32_t appLeaveUserFolderCallback(int32_t key, const char16_t* file);
+// appEnterUserFolderCallback: a seam of doc/frameservices.h.
+// appLeaveUserFolderCallback: a seam of doc/frameservices.h.
 // Forgets the folders remembered for removable media (a new run).
 void appClearRemovableFolders();
 int32_t appOpenFileDialog(HWND owner, char16_t* name, int32_t* newWindow, int32_t* filterIndex,
@@ -237,7 +237,7 @@ GXMENUOBJ* appDatabaseMenu();
 // document is active (none, a minimised one or the start page); shown by
 // appShowShortMenu.
 GXMENUOBJ* appShortMenu();
-void appShowShortMenu();
+// appShowShortMenu: a seam of doc/frameservices.h.
 // The frame's small font ("Small Fonts", 27/288 inch), made at start.
 HFONT appSmallFont();
 // The frame-owned part of the shutdown: the board brushes, the small font,
@@ -270,7 +270,7 @@ int32_t appOpenLinkText(const char16_t* text);
 // Opens an http or https address in the user's browser; anything else is
 // refused (0). The launcher can be replaced (tests record instead).
 typedef int32_t (*APPBROWSERPROC)(const std::string& url);
-int32_t appLaunchBrowser(const char16_t* url);
+// appLaunchBrowser: a seam of doc/frameservices.h.
 void appSetBrowserLauncher(APPBROWSERPROC proc);
 // The user's country (two letters of the locale), empty when unknown.
 // The user's country for web links: the three-letter abbreviation of the
@@ -304,7 +304,7 @@ struct APPSTRIPLAYOUT {
 typedef SIZE (*APPSTRIPMEASUREPROC)(int32_t slot, const RECT& inner, const SIZE& before, const RECT& innerBefore);
 int32_t appLayoutControlStrips(const APPSTRIPMEASURE* strips, const bool* present, int32_t separator, RECT* rect,
                                APPSTRIPLAYOUT* out, APPSTRIPMEASUREPROC remeasure);
-void appShowControlStrips(int32_t show, int32_t leaveStripsAlone);
+// appShowControlStrips: a seam of doc/frameservices.h.
 // Show Control Strip (349) and Show Status Strip (350): the user's switches
 // of the seven control strips and of the status strip. While a switch is
 // off its strips stay hidden whatever document is active; switching lays
@@ -329,7 +329,7 @@ int32_t appStripCustomize(HWND strip, int32_t request);
 // handler called with the part's window and the value when it is clicked.
 typedef void (*APPSTRIPNOTIFYPROC)(HWND window, intptr_t value);
 void appSetStripNotifier(int32_t icon, APPSTRIPNOTIFYPROC handler, intptr_t value);
-void appInvokeStripNotifier(HWND window);
+// appInvokeStripNotifier: a seam of doc/frameservices.h.
 int32_t appStripNotifierIcon();
 // The print notifier shown as the jobs handed to the print manager stand
 // (printing, a job waiting for the user, or none), with its click.
@@ -350,7 +350,7 @@ struct APPWINSELENTRY {
 };
 // appWinSelAdd, appWinSelActivate and appWinSelRemove are the seams of
 // doc/services.h, which the document windows call too.
-int32_t appWinSelUpdate(HWND window, const char16_t* title, const char16_t* text);
+// appWinSelUpdate: a seam of doc/frameservices.h.
 int32_t appWinSelRefresh();
 int32_t appPrintHook();
 int32_t appWinSelCount();
@@ -421,10 +421,10 @@ struct BOARDSTR {
 // The start-up board record (null until appShowStartupBoard made it).
 BOARDSTR* appStartupBoard();
 // The start page inside the MDI client (null: none).
-HWND appStartPage();
+// appStartPage: a seam of doc/frameservices.h.
 // Pop-up menu sets loaded at start: 1002 (control-strip pop-ups) and 2001
 // (context pop-ups); null when not loaded.
-GXMENUOBJ* appPopupSet(uint32_t id);
+// appPopupSet: a seam of doc/frameservices.h.
 // Loads both sets from the module when not loaded yet (a set the module
 // lacks stays null); the start does this once.
 void appLoadPopupSets(HINSTANCE instance);

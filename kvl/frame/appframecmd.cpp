@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "appcfg.h"
+#include "frame/frameservices.h"
 #include "appentry.h"
 #include "appframe.h"
 #include "apppages.h"
@@ -276,18 +277,18 @@ bool NoDocumentCommand(HWND frame, uint32_t command, LPARAM lParam, LRESULT* res
 
 }  // namespace
 
-int32_t appOpenWebLink(HWND /*window*/, uint32_t command) {
+int32_t app::OpenWebLink(HWND /*window*/, uint32_t command) {
   return appOpenWebLinkKey(LinkKeyOf(command));
 }
 
-int32_t appOpenWebLinkKey(const char16_t* key) {
+int32_t app::OpenWebLinkKey(const char16_t* key) {
   if (!key || !key[0]) return 0;
   char16_t link[1024] = {0};
   if (!appBuildWebLink(key, link, 1024, nullptr)) return 0;
   return appLaunchBrowser(link);
 }
 
-void appShowHelpContents() {
+void app::ShowHelpContents() {
   const int32_t before = gxSetHelpTopic(kHelpContentsTopic);
   gxShowHelp(mnhWndFrame, 1);
   gxSetHelpTopic(before);
@@ -586,4 +587,4 @@ int32_t appPaintFrameClient(HWND window, uint32_t message, void* dc, intptr_t /*
   return 1;
 }
 
-int32_t appShowAboutBoard() { return appShowBoard(mnhWndFrame, u"ABOUT"); }
+int32_t app::ShowAboutBoard() { return appShowBoard(mnhWndFrame, u"ABOUT"); }

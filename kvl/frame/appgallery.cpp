@@ -3,6 +3,7 @@
 // a content item (command 4054), and the dialog around the gallery control
 // with its remembered size.
 #include "appgallery.h"
+#include "frame/frameservices.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -294,7 +295,7 @@ void appReleaseGalleryMonitor() {
   m->Release();
 }
 
-int32_t appTarnwellDialog(VIEWSTR* view, LAYOUTSETSTR* layoutSet, const char16_t* linkKey) {
+int32_t app::TarnwellDialog(VIEWSTR* view, LAYOUTSETSTR* layoutSet, const char16_t* linkKey) {
   if (!winOnlineConnectDialog(mnhWndFrame)) return 0;
   bcRegisterDialogTemplates(gxGetAppRes(), kDialogTemplates, 1);
   appReleaseGalleryMonitor();

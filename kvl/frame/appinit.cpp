@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "appcfg.h"
+#include "frame/frameservices.h"
 #include "bcbcc/gallery.h"
 #include "bcpictool/pictool.h"
 #include "data/fields.h"
@@ -195,7 +196,7 @@ void Step(const char* name) { kvos::Trace(std::string("frame: init ") + name); }
 
 GXACCEL* appAccelerators() { return g_accelerators; }
 BOARDSTR* appStartupBoard() { return g_startupBoard; }
-GXMENUOBJ* appPopupSet(uint32_t id) {
+GXMENUOBJ* app::PopupSet(uint32_t id) {
   return id == kPopupStrips ? g_popupStrips : id == kPopupContext ? g_popupContext : nullptr;
 }
 

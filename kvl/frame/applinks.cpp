@@ -14,6 +14,7 @@
 #include <string>
 
 #include "appentry.h"
+#include "frame/frameservices.h"
 #include "appframe.h"
 #include "gxwin/shellsvc.h"
 #include "kvos/trace.h"
@@ -283,7 +284,7 @@ void appSetBrowserLauncher(APPBROWSERPROC proc) { g_launcher = proc; }
 
 int32_t appBrowserAvailable() { return g_launcher || gxIsBrowserAvailable() ? 1 : 0; }
 
-int32_t appLaunchBrowser(const char16_t* url) {
+int32_t app::LaunchBrowser(const char16_t* url) {
   std::u16string u = url ? url : u"";
   if (!IsWebAddress(u)) {
     kvos::Trace("link refused: " + kvos::ToUtf8(u));

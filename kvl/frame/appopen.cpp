@@ -11,6 +11,7 @@
 #include <string>
 
 #include "appcfg.h"
+#include "frame/frameservices.h"
 #include "appentry.h"
 #include "appframe.h"
 #include "frame/chooserparts.h"
@@ -127,7 +128,7 @@ int32_t appIsTemplateFile(const char16_t* file) {
   return 1;
 }
 
-int32_t appOpenDocument(VIEWSTR* /*view*/, HWND owner, const char16_t* file, int32_t asTemplate, int32_t mode,
+int32_t app::OpenDocument(VIEWSTR* /*view*/, HWND owner, const char16_t* file, int32_t asTemplate, int32_t mode,
                         const char16_t* playlist, int32_t startInTemplates) {
   char16_t name[APP_MAX_PATH_CHARS + 1] = {0};
   if (file) {

@@ -3,6 +3,7 @@
 // display switches, read from the settings and program options as the
 // dialog opens and written back when it is accepted.
 #include "appoptions.h"
+#include "frame/frameservices.h"
 
 #include <sys/stat.h>
 
@@ -236,7 +237,7 @@ int32_t appQueryServerButton(HWND dialog, GXGENDIALOGSTR* items) {
   return 2;
 }
 
-int32_t appProgramOptionsDialog(HWND) {
+int32_t app::ProgramOptionsDialog(HWND) {
   int32_t count = 0;
   GXGENDIALOGSTR* items = gxLoadDialogData(gxGetAppRes(), APP_OPTIONS_DIALOG, &count);
   if (!items || count < OPT_ITEM_COUNT) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "doc/frameservices.h"
 #include "gxwin/gxwin.h"
 
 enum : int32_t {
@@ -36,7 +37,7 @@ enum : int32_t {
 
 // The dialog (document and view are not used by the pages): 1 when the
 // options were accepted, 0 otherwise.
-int32_t appProgramOptionsDialog(HWND owner);
+// appProgramOptionsDialog: a seam of doc/frameservices.h.
 // The handler of the server-query button: 2 when a server was chosen into
 // the server item, else 0.
 int32_t appQueryServerButton(HWND dialog, GXGENDIALOGSTR* items);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "doc/frameservices.h"
 #include "gxwin/gxwin.h"
 #include "gxwin/webbrowser.h"
 
@@ -20,8 +21,8 @@ struct GXPANELDLG;
 
 // ---------------------------------------------------------------------------
 // Frame commands (appframecmd.cpp).
-int32_t appOpenWebLink(HWND window, uint32_t command);
-void appShowHelpContents();
+// appOpenWebLink: a seam of doc/frameservices.h.
+// appShowHelpContents: a seam of doc/frameservices.h.
 int32_t appDeleteMenuItemAt(GXMENUOBJ* menu, uint32_t command, int32_t position);
 int32_t appPrepareMenuItem(GXMENUOBJ* menu, uint32_t command, int32_t position);
 void appPrepareMenuItems(GXMENUOBJ* menu);
@@ -72,7 +73,7 @@ int32_t appCallScriptText(HWND browser, const char* name, const char16_t* text);
 int32_t appCallPageScriptText(HWND browser, const char* name, const char16_t* text);
 int32_t appCallScriptTexts(HWND browser, const char* name, const char16_t* a, const char16_t* b);
 // The online content dialog.
-int32_t appTarnwellDialog(VIEWSTR* view, LAYOUTSETSTR* layoutSet, const char16_t* linkKey);
+// appTarnwellDialog: a seam of doc/frameservices.h.
 // A path a page may name: absolute, inside the user's home or the
 // temporary folder, no ".." step, where symbolic links lead too, and, when
 // something of that name exists, a regular file. 1 when allowed.
@@ -98,12 +99,12 @@ HWND appCreateWebWindow(HWND parent, DOCWINSTR* documentWindow, int32_t x, int32
                         int32_t height, int32_t centred, intptr_t themeControl, HINSTANCE instance);
 void appShowWebWindow(WEBWINDOWSTR* record);
 void appReshowWebWindow(HWND window);
-void appShowStartPage();
-void appRefreshStartPage();
+// appShowStartPage: a seam of doc/frameservices.h.
+// appRefreshStartPage: a seam of doc/frameservices.h.
 void appRefreshWebWindow(HWND window);
 void appSetPageLoadedNotice(HWND window, int32_t on);
 int32_t appCallPageFunction(HWND window, const char* name, const char16_t* text);
-int32_t appCallStartPageScript(HWND window, const char* name);
+// appCallStartPageScript: a seam of doc/frameservices.h.
 int32_t appRefreshPageStates(HWND browser, DOCWINSTR* documentWindow);
 // The refresh pass on a browser control's page; 1 when the page was
 // processed.
@@ -150,7 +151,7 @@ struct COMMANDCTXSTR {
   MENUPASSSTR* viewPass;
 };
 void appBuildCommandContext(VIEWSTR* view, COMMANDCTXSTR* context);
-void appPrepareMenu(VIEWSTR* view, GXMENUOBJ* menu);
+// appPrepareMenu: a seam of doc/frameservices.h.
 int32_t appMenuItemState(GXMENUOBJ* menu, uint32_t command, int32_t position, COMMANDCTXSTR* context);
 int32_t appPageCommandState(COMMANDCTXSTR* context, uint32_t command, char16_t* text, int32_t capacity,
                             int32_t* hidden, int32_t* disabled);
@@ -173,13 +174,13 @@ enum : int32_t {
 std::u16string appPanelTabSection(int32_t position);
 // Creates the tab host when missing, lays the panel out and creates every
 // missing tab. 1.
-int32_t appCreateLeftPanel(DOCWINSTR* documentWindow);
+// appCreateLeftPanel: a seam of doc/frameservices.h.
 // Places the tab host at the panel's place on the board.
-void appLayoutPanelHost(DOCWINSTR* documentWindow);
+// appLayoutPanelHost: a seam of doc/frameservices.h.
 // The refresh pass on every tab's page.
-void appRefreshPanelTabs(DOCWINSTR* documentWindow);
+// appRefreshPanelTabs: a seam of doc/frameservices.h.
 // A tab's notification (103 fit and refresh, 105 refresh, 107 fit).
-void appPanelTabCommand(DOCWINSTR* documentWindow, int32_t position, int32_t code);
+// appPanelTabCommand: a seam of doc/frameservices.h.
 void appInvalidatePanelTabs(DOCWINSTR* documentWindow);
 void appInvalidateAllPanelTabs();
 // Hands the tab's browser control the theme control of theme part
@@ -194,11 +195,11 @@ LRESULT appPanelHostProc(HWND host, uint32_t message, WPARAM wParam, LPARAM lPar
 
 // Writes a tab position's open state (the board does when the tab host
 // reports a tab opened or closed).
-void appSavePanelTabOpen(int32_t position, int32_t open);
+// appSavePanelTabOpen: a seam of doc/frameservices.h.
 // The tab at a position was opened: a tab made closed gets its page now
 // (the kind's page, fitted, with the window's states), as it would have
 // had from the start. Nothing for a tab that has its page.
-void appPanelTabShown(DOCWINSTR* documentWindow, int32_t position);
+// appPanelTabShown: a seam of doc/frameservices.h.
 
 // ---------------------------------------------------------------------------
 // The design panel and the tool strips (appdesignpanel.cpp).
@@ -207,13 +208,13 @@ void appPanelTabShown(DOCWINSTR* documentWindow, int32_t position);
 // document window; WM_ENABLE only when the control's enabled state
 // changes. The control's answer, or 0 (no panel, no such control, nothing
 // sent).
-LRESULT appDesignPanelMessage(LAYOUTSETSTR* set, int32_t controlId, uint32_t message, WPARAM wParam, LPARAM lParam);
+// appDesignPanelMessage: a seam of doc/frameservices.h.
 // Brings the design panel up to date: the block list when refillBlocks is
 // set and the cell changed, the design bar, the property and navigation
 // buttons and the "%d of %d" counter. 0.
-int32_t appUpdateDesignPanel(LAYOUTSETSTR* set, int32_t refillBlocks, int32_t argument);
+// appUpdateDesignPanel: a seam of doc/frameservices.h.
 // Unlocks the design panel and forgets it.
-void appFreePanelDialog(DOCWINSTR* documentWindow);
+// appFreePanelDialog: a seam of doc/frameservices.h.
 // Makes the design panel of a document window with a layout set when it has
 // none (appCreateLeftPanel does): a panel on the board with the design
 // navigation buttons (256-259) around the "%d of %d" counter (235), the
@@ -246,7 +247,7 @@ void appDrawPanelLabel(LAYOUTSETSTR* set, const DRAWITEMSTRUCT* item);
 // down while they show) and the first letter of the last word of its name
 // for each design property; grey while disabled. 1 when the item is one of the panel's
 // controls, else 0 (nothing drawn).
-int32_t appDrawPanelButton(DOCWINSTR* documentWindow, const DRAWITEMSTRUCT* item);
+// appDrawPanelButton: a seam of doc/frameservices.h.
 // Repaints one control of a panel with erasing (its window, else its
 // rectangle in the panel's window).
 void appInvalidateDialogControl(GXPANELDLG* panel, int32_t controlId);
@@ -263,10 +264,10 @@ void appSetToolStrip(int32_t index, HWND strip);
 void appToolStripButtons(int32_t toolMode, int32_t textMode, int32_t pressed[3]);
 // Presses the tool strips' buttons for a view's tool mode, enables design
 // panel control 262 for the text tool and marks the tool state changed.
-void appUpdateToolStrip(VIEWSTR* view, int32_t toolMode);
+// appUpdateToolStrip: a seam of doc/frameservices.h.
 
 // ---------------------------------------------------------------------------
 // Announcement boards (appannounce.cpp).
-int32_t appShowBoard(HWND owner, const char16_t* kind);
+// appShowBoard: a seam of doc/frameservices.h.
 int32_t appSetProgressPage(HWND browser);
 HWND appProgressPage();

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "appcfg.h"
+#include "frame/frameservices.h"
 #include "appframe.h"
 #include "apppages.h"
 #include "gxwin/frameui.h"
@@ -139,7 +140,7 @@ std::u16string appPanelTabSection(int32_t position) {
   return u"LeftPanel\\Window" + kvos::ToUtf16(std::to_string(position));
 }
 
-void appSavePanelTabOpen(int32_t position, int32_t open) {
+void app::SavePanelTabOpen(int32_t position, int32_t open) {
   if (position < 0 || position >= APP_PANEL_TABS) return;
   gxWriteCfgInt(appPanelTabSection(position).c_str(), u"Open", open);
 }
@@ -160,7 +161,7 @@ LRESULT appPanelHostProc(HWND host, uint32_t message, WPARAM wParam, LPARAM lPar
   return prior ? prior(host, message, wParam, lParam) : DefWindowProc(host, message, wParam, lParam);
 }
 
-int32_t appCreateLeftPanel(DOCWINSTR* r) {
+int32_t app::CreateLeftPanel(DOCWINSTR* r) {
   if (!r || !r->layoutSet || !IsWindow(r->boardWindow)) return 1;
   static const bool pagesKept = [] {
     // The panel page each kind's theme part stands for.
@@ -235,7 +236,7 @@ int32_t appCreateLeftPanel(DOCWINSTR* r) {
   return 1;
 }
 
-void appLayoutPanelHost(DOCWINSTR* r) {
+void app::LayoutPanelHost(DOCWINSTR* r) {
   if (!r || !IsWindow(r->tabHost)) return;
   const RECT column = PanelRect(r->boardWindow, nullptr);
   appLayoutPanelDialog(r, column);
@@ -247,7 +248,7 @@ void appLayoutPanelHost(DOCWINSTR* r) {
   TracePanel(r, column);
 }
 
-void appRefreshPanelTabs(DOCWINSTR* r) {
+void app::RefreshPanelTabs(DOCWINSTR* r) {
   if (!r || !IsWindow(r->tabHost)) return;
   // A tab still without its page has no states to show; they are written
   // when its page is made.
@@ -255,7 +256,7 @@ void appRefreshPanelTabs(DOCWINSTR* r) {
     if (HWND t = TabAt(r, i); t && !PendingPagePart(t)) appRefreshPageStates(t, r);
 }
 
-void appPanelTabShown(DOCWINSTR* r, int32_t position) {
+void app::PanelTabShown(DOCWINSTR* r, int32_t position) {
   HWND tab = TabAt(r, position);
   const int32_t part = tab ? PendingPagePart(tab) : 0;
   if (part <= 0) return;
@@ -268,7 +269,7 @@ void appPanelTabShown(DOCWINSTR* r, int32_t position) {
   appRefreshPageStates(tab, r);
 }
 
-void appPanelTabCommand(DOCWINSTR* r, int32_t position, int32_t code) {
+void app::PanelTabCommand(DOCWINSTR* r, int32_t position, int32_t code) {
   HWND tab = TabAt(r, position);
   if (!tab) return;
   switch (code) {

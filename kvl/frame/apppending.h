@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "doc/frameservices.h"
 #include "gxwin/frameui.h"
 #include "gxwin/gxwin.h"
 #include "printing/measuring.h"
@@ -15,7 +16,7 @@ struct OBJECTSTR;
 struct LAYOUTSETSTR;
 
 // Stocks and catalogues: the stock wizard (0: cancelled).
-int32_t stkStockWizard(HWND owner);
+// stkStockWizard: a seam of doc/frameservices.h.
 // Document windows: the online-connect preference question (0: declined).
 // (The recent files of a menu are the document windows' own:
 // windows/recentmenu.h. The
@@ -33,7 +34,7 @@ int32_t winPictureEditable(OBJECTSTR* object);
 int32_t artCollageAvailable(VIEWSTR* view);
 // Adaptive designs: the design-tool buttons of the control strips enabled
 // from a tool permission mask (0: no control strip exists to tell).
-int32_t mfEnableStripButtons(VIEWSTR* view, uint32_t mask);
+// mfEnableStripButtons: a seam of doc/frameservices.h.
 // Window library: mail available (0: no). (Pop-up help: gxwin/frameui.h;
 // help itself: gxwin/shellsvc.h.)
 int32_t gxMailEnabled();

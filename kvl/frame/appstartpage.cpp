@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "appcfg.h"
+#include "frame/frameservices.h"
 #include "appframe.h"
 #include "gxwin/frameui.h"
 #include "kvos/trace.h"
@@ -381,13 +382,13 @@ void appShowWebWindow(WEBWINDOWSTR* r) {
 
 void appReshowWebWindow(HWND window) { appShowWebWindow(RecordOf(window)); }
 
-void appShowStartPage() {
+void app::ShowStartPage() {
   if (!IsWindow(g_startHost)) return;
   appReshowWebWindow(g_startHost);
   BringWindowToTop(g_startHost);
 }
 
-HWND appStartPage() { return IsWindow(g_startHost) ? g_startHost : HWND(); }
+HWND app::StartPage() { return IsWindow(g_startHost) ? g_startHost : HWND(); }
 
 HWND appWebWindowBrowser(HWND window) {
   WEBWINDOWSTR* r = RecordOf(window);
@@ -398,7 +399,7 @@ void appRefreshWebWindow(HWND window) {
   if (WEBWINDOWSTR* r = RecordOf(window)) appApplyPageStates(nullptr, r->browser);
 }
 
-void appRefreshStartPage() { appRefreshWebWindow(g_startHost); }
+void app::RefreshStartPage() { appRefreshWebWindow(g_startHost); }
 
 void appSetPageLoadedNotice(HWND window, int32_t on) {
   WEBWINDOWSTR* r = RecordOf(window);
@@ -412,7 +413,7 @@ int32_t appCallPageFunction(HWND window, const char* name, const char16_t* text)
   return r ? appCallPageScriptText(r->browser, name, text) : 0;
 }
 
-int32_t appCallStartPageScript(HWND window, const char* name) {
+int32_t app::CallStartPageScript(HWND window, const char* name) {
   WEBWINDOWSTR* r = RecordOf(window);
   return r ? appCallScriptText(r->browser, "gxcallback", kvos::ToUtf16(name ? name : "").c_str()) : 0;
 }

@@ -1,6 +1,7 @@
 // The strips' design-tool buttons enabled from a view's tool permission
 // mask and its selection.
 #include "apppending.h"
+#include "frame/frameservices.h"
 
 #include "doc/view.h"
 #include "gxwin/ctlstrip.h"
@@ -24,7 +25,7 @@ bool g_sizeEmptied = false;
 
 }  // namespace
 
-int32_t mfEnableStripButtons(VIEWSTR* view, uint32_t mask) {
+int32_t app::EnableStripButtons(VIEWSTR* view, uint32_t mask) {
   gxSendCtlStrips(507, GXCTL_ENABLE, mask ? 1 : 0, 0x7FFF);
   for (const Button& b : kButtons) gxSendCtlStrips(b.item, GXCTL_ENABLE, (mask & b.bits) ? 1 : 0, 0x7FFF);
   // A size box that may not be used shows no size, and the text colour

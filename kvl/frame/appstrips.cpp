@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "appentry.h"
+#include "frame/frameservices.h"
 #include "appframe.h"
 #include "doc/idleupdate.h"
 #include "frame/docservices.h"
@@ -251,7 +252,7 @@ RECT* appThemeControlStrips(RECT* rect) {
   return rect;
 }
 
-void appShowControlStrips(int32_t show, int32_t leaveStripsAlone) {
+void app::ShowControlStrips(int32_t show, int32_t leaveStripsAlone) {
   bool hide = !show;
   // The status strip goes with the strips: a document's, none while the
   // start page or a minimised document is active.
@@ -310,7 +311,7 @@ void appSetStripNotifier(int32_t icon, APPSTRIPNOTIFYPROC handler, intptr_t valu
   }
 }
 
-void appInvokeStripNotifier(HWND window) {
+void app::InvokeStripNotifier(HWND window) {
   if (g_notifier.handler) g_notifier.handler(window, g_notifier.value);
 }
 
@@ -337,7 +338,7 @@ int32_t app::WinSelActivate(HWND window) {
   return 1;
 }
 
-int32_t appWinSelUpdate(HWND window, const char16_t* title, const char16_t* text) {
+int32_t app::WinSelUpdate(HWND window, const char16_t* title, const char16_t* text) {
   int32_t i = IndexOf(window);
   if (i < 0) return 0;
   APPWINSELENTRY& e = g_sel.entries[static_cast<size_t>(i)];

@@ -1,5 +1,6 @@
 // The user profiles and their dialog.
 #include "appuserinfo.h"
+#include "frame/frameservices.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -310,7 +311,7 @@ int32_t appUserInfoDelete(HWND owner, APPUSERINFOS* records) {
   return 1;
 }
 
-int32_t appUserInfoDialog(HWND owner) {
+int32_t app::UserInfoDialog(HWND owner) {
   int32_t count = 0;
   GXGENDIALOGSTR* items = gxLoadDialogData(gxGetAppRes(), APP_USERINFO_DIALOG, &count);
   if (!items) return 0;

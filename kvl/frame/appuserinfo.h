@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "doc/frameservices.h"
 #include "gxwin/gxwin.h"
 
 enum : int32_t {
@@ -57,4 +58,4 @@ int32_t appUserInfoEdit(HWND owner, APPUSERINFOS* records, int32_t index);
 // Deletes the current record; a single record is refused (message 1781).
 int32_t appUserInfoDelete(HWND owner, APPUSERINFOS* records);
 // The User Profiles dialog. 0.
-int32_t appUserInfoDialog(HWND owner);
+// appUserInfoDialog: a seam of doc/frameservices.h.

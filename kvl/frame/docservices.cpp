@@ -3,6 +3,7 @@
 #include "frame/appcfg.h"
 #include "canvas/optionword.h"
 #include "frame/appframe.h"
+#include "frame/frameservices.h"
 #include "printing/printmanager.h"
 #include "windows/recentmenu.h"
 
@@ -48,7 +49,7 @@ void appInstallDocServices() {
   docServices.boardMessage = app::BoardMessage;
   docServices.boardProgress = app::BoardProgress;
   docServices.boardEndProgress = app::BoardEndProgress;
-  docServices.enterUserFolder = appEnterUserFolderCallback;
-  docServices.leaveUserFolder = appLeaveUserFolderCallback;
+  docServices.enterUserFolder = app::EnterUserFolder;
+  docServices.leaveUserFolder = app::LeaveUserFolder;
   docServices.backgroundAutoApply = app::BackgroundAutoApply;
 }

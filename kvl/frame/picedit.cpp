@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "appframe.h"
+#include "frame/frameservices.h"
 #include "apppending.h"
 #include "bcpictool/pictool.h"
 #include "canvas/objhit.h"
@@ -182,7 +183,7 @@ int32_t winPictureEditable(OBJECTSTR* object) {
   return (p->flagWord & 0x20) == 0 ? 1 : 0;
 }
 
-int32_t appEditPicture(VIEWSTR* view, LAYOUTSETSTR* set, OBJECTSTR* object) {
+int32_t app::EditPicture(VIEWSTR* view, LAYOUTSETSTR* set, OBJECTSTR* object) {
   if (!view || !view->document) return 0;
   if (!g_pool) {
     g_pool = new (std::nothrow) EditPool;

@@ -38,6 +38,7 @@
 #include <vector>
 
 #include "designs/designs.h"
+#include "doc/frameservices.h"
 #include "doc/document.h"
 #include "doc/newdocreq.h"
 #include "doc/objtypes.h"
@@ -651,6 +652,6 @@ int32_t winCloseQuery(HWND window, DOCUMENTSTR* d, VIEWSTR* view) {
   // next start (the window's own command handler records it); the record
   // is written at once.
   if (window && IsWindow(window)) SendMessage(window, WM_COMMAND, 217, 0);
-  appSaveStartupSettings(&appStartupFile);
+  appSaveStartupRecord();
   return 2;
 }

@@ -21,6 +21,9 @@
 #include "doc/frameservices.h"
 #include "doc/document.h"
 
+// The program's own resources, set by the frame at entry (doc/frameservices.h).
+HINSTANCE appInstance = nullptr;
+
 namespace {
 bool g_fontBoxesStale = false;
 // The typing-mode field: waiting for its refresh, and the mode it shows

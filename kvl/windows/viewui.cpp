@@ -2,6 +2,7 @@
 // active design view sets them up and takes them down.
 #include "windows/viewui.h"
 
+#include "doc/frameservices.h"
 #include "doc/document.h"
 #include "doc/services.h"
 #include "doc/view.h"
