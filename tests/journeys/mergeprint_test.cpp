@@ -295,6 +295,26 @@ TEST_F(MergePrintJourney, TheLabelsUnchangingPartsAreWrittenOnce) {
   EXPECT_LT(thrice.lineSegments, 2 * once.lineSegments) << once.lineSegments;
   ASSERT_GT(once.filledPaths, 10);
   EXPECT_EQ(thrice.filledPaths, once.filledPaths);
+  // The white mask round a disc shares its form with what the label draws
+  // over its objects (the centre hole): no form of the file paints the
+  // mask alone (its one fill, even-odd, between the label's rectangle and
+  // its outline).
+  const std::string qdf = kvtest::printer::UncompressedPdf(three);
+  int forms = 0, maskAlone = 0;
+  for (size_t at = qdf.find("/Subtype /Form"); at != std::string::npos; at = qdf.find("/Subtype /Form", at + 1)) {
+    const size_t start = qdf.find("\nstream\n", at), end = qdf.find("endstream", start);
+    if (start == std::string::npos || end == std::string::npos) break;
+    ++forms;
+    std::vector<std::string> fills;
+    std::istringstream tokens(qdf.substr(start + 8, end - start - 8));
+    for (std::string t; tokens >> t;)
+      if (t == "f" || t == "f*" || t == "F" || t == "B" || t == "B*" || t == "b" || t == "b*" || t == "S" ||
+          t == "s" || t == "Tj" || t == "TJ" || t == "Do")
+        fills.push_back(t);
+    if (fills == std::vector<std::string>{"f*"}) ++maskAlone;
+  }
+  ASSERT_GT(forms, 2);
+  EXPECT_EQ(maskAlone, 0) << forms << " forms";
 }
 
 // A record range that begins past the records prints nothing, and the run
