@@ -272,16 +272,16 @@ TEST_F(MergePrintJourney, EachLabelsOutlineIsWrittenOnceNotWithEveryOperation) {
   ASSERT_FALSE(uncompressed.empty());
   const kvtest::printer::PdfDrawing drawn = kvtest::printer::ReadPdfDrawing(uncompressed);
   EXPECT_LE(drawn.clipCurves, 6);
-  EXPECT_GT(drawn.textMatrices, 6);  // the streams were read
+  EXPECT_GT(drawn.textMatrices + drawn.textMoves, 6);  // the streams were read
 }
 
 // What no record changes (the sample's lettering, its circular text, its
 // pictures, its track table, the white mask round each disc) is written
 // once however many records print; each record adds only its own values.
-// Glyph runs placed (text matrices), straight segments (the mask's outline
-// is a polygon) and filled shapes (the table's rules), one record against
-// three: without the stamps three records write three times as many, and
-// the records' values fill nothing.
+// Glyph runs placed (text matrices and moves to a new line), straight
+// segments (the mask's outline is a polygon) and filled shapes (the
+// table's rules), one record against three: without the stamps three
+// records write three times as many, and the records' values fill nothing.
 TEST_F(MergePrintJourney, TheLabelsUnchangingPartsAreWrittenOnce) {
   std::string errors;
   const std::string one = dir_ + "/one.pdf", three = dir_ + "/three.pdf";
@@ -289,8 +289,9 @@ TEST_F(MergePrintJourney, TheLabelsUnchangingPartsAreWrittenOnce) {
   ASSERT_EQ(PrintMerge(three, "", &errors), 0) << errors;
   const auto once = kvtest::printer::ReadPdfDrawing(kvtest::printer::UncompressedPdf(one));
   const auto thrice = kvtest::printer::ReadPdfDrawing(kvtest::printer::UncompressedPdf(three));
-  ASSERT_GT(once.textMatrices, 10);
-  EXPECT_LT(thrice.textMatrices, 2 * once.textMatrices) << once.textMatrices;
+  const int runsOnce = once.textMatrices + once.textMoves, runsThrice = thrice.textMatrices + thrice.textMoves;
+  ASSERT_GT(runsOnce, 10);
+  EXPECT_LT(runsThrice, 2 * runsOnce) << runsOnce;
   ASSERT_GT(once.lineSegments, 100);
   EXPECT_LT(thrice.lineSegments, 2 * once.lineSegments) << once.lineSegments;
   ASSERT_GT(once.filledPaths, 10);
