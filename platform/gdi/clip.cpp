@@ -308,6 +308,9 @@ bool BoxInsideClip(const GXDC::GroupClip& clip, const double box[4]) {
   if (!clip.outlined || !(box[0] <= box[2] && box[1] <= box[3])) return false;
   const double g[4] = {box[0] - 1, box[1] - 1, box[2] + 1, box[3] + 1};
   if (!std::isfinite(g[0]) || !std::isfinite(g[1]) || !std::isfinite(g[2]) || !std::isfinite(g[3])) return false;
+  // Inside the box known to lie inside the outline (most runs of a disc's
+  // text): no edge needs a look.
+  if (clip.inner[0] <= g[0] && clip.inner[1] <= g[1] && clip.inner[2] >= g[2] && clip.inner[3] >= g[3]) return true;
   // Rays to the right from the four corners: crossings and winding.
   int crossings[2][2] = {{0, 0}, {0, 0}}, winding[2][2] = {{0, 0}, {0, 0}};
   for (const auto& poly : clip.outline) {
@@ -400,6 +403,68 @@ bool SamePath(const std::vector<GXPATHDATA>& a, const std::vector<GXPATHDATA>& b
   return true;
 }
 
+// A box inside an outline that is one convex polygon (the flattened circle
+// of a disc; the lone point a closed path's end moves to aside): the
+// square about the mean of its points that the nearest edge's line leaves
+// room for, less a unit. Empty (right below left) for any other outline.
+void InnerBox(const std::vector<std::vector<double>>& outline, double box[4]) {
+  box[0] = box[1] = 0;
+  box[2] = box[3] = -1;
+  const std::vector<double>* polygon = nullptr;
+  for (const auto& poly : outline) {
+    if (poly.size() <= 2) continue;  // a lone point: no edge
+    if (polygon || poly.size() < 6 || poly.size() % 2) return;
+    polygon = &poly;
+  }
+  if (!polygon) return;
+  // Its corners, each once (a flattened path may repeat its first at its
+  // end).
+  std::vector<double> p;
+  for (size_t i = 0; i + 1 < polygon->size(); i += 2) {
+    const double x = (*polygon)[i], y = (*polygon)[i + 1];
+    if (!p.empty() && p[p.size() - 2] == x && p.back() == y) continue;
+    p.push_back(x);
+    p.push_back(y);
+  }
+  while (p.size() >= 4 && p[0] == p[p.size() - 2] && p[1] == p.back()) p.resize(p.size() - 2);
+  if (p.size() < 6) return;
+  const size_t n = p.size() / 2;
+  // Convex and simple: every turn the same way, and the turns make one
+  // whole turn.
+  double turned = 0;
+  int side = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const size_t j = (i + 1) % n, k = (i + 2) % n;
+    const double ax = p[2 * j] - p[2 * i], ay = p[2 * j + 1] - p[2 * i + 1];
+    const double bx = p[2 * k] - p[2 * j], by = p[2 * k + 1] - p[2 * j + 1];
+    const double cross = ax * by - ay * bx, dot = ax * bx + ay * by;
+    if (cross != 0) {
+      const int s = cross > 0 ? 1 : -1;
+      if (side && s != side) return;
+      side = s;
+    }
+    turned += std::atan2(cross, dot);
+  }
+  if (!side || std::fabs(std::fabs(turned) - 2 * M_PI) > 1e-6) return;
+  double cx = 0, cy = 0;
+  for (size_t i = 0; i < n; ++i) cx += p[2 * i], cy += p[2 * i + 1];
+  cx /= double(n), cy /= double(n);
+  double reach = INFINITY;
+  for (size_t i = 0; i < n; ++i) {
+    const size_t j = (i + 1) % n;
+    const double ex = p[2 * j] - p[2 * i], ey = p[2 * j + 1] - p[2 * i + 1];
+    const double length = std::hypot(ex, ey);
+    if (length == 0) continue;
+    reach = std::min(reach, std::fabs(ex * (cy - p[2 * i + 1]) - ey * (cx - p[2 * i])) / length);
+  }
+  const double half = reach / std::sqrt(2.0) - 1;
+  if (!std::isfinite(half) || half <= 0) return;
+  // A lone point inside the square would count as an edge there.
+  for (const auto& poly : outline)
+    if (poly.size() == 2 && std::fabs(poly[0] - cx) <= half + 2 && std::fabs(poly[1] - cy) <= half + 2) return;
+  box[0] = cx - half, box[1] = cy - half, box[2] = cx + half, box[3] = cy + half;
+}
+
 // The outline of a clip path (copied in surface coordinates, on the
 // context as its current path): the same clip comes back at the same place
 // for each label of a sheet, so the last outlines made are kept.
@@ -408,17 +473,21 @@ void Outline(cairo_t* cr, GXDC::GroupClip* clip) {
     std::vector<GXPATHDATA> path;
     std::vector<std::vector<double>> outline;
     bool ok;
+    double inner[4];
   };
   static auto* made = new std::vector<Made>;
   for (const Made& m : *made)
     if (SamePath(m.path, clip->path)) {
       clip->outline = m.outline;
       clip->outlined = m.ok;
+      std::copy(m.inner, m.inner + 4, clip->inner);
       return;
     }
   clip->outlined = FlatDevicePath(cr, &clip->outline);
+  InnerBox(clip->outline, clip->inner);
   if (made->size() >= 8) made->erase(made->begin());
-  made->push_back(Made{clip->path, clip->outline, clip->outlined});
+  made->push_back(Made{clip->path, clip->outline, clip->outlined, {}});
+  std::copy(clip->inner, clip->inner + 4, made->back().inner);
 }
 
 // Runs a path operation (fill or stroke) on its own under the curved clips
@@ -671,7 +740,10 @@ struct KeptAdvances {
 
 GlyphAdvance Advances(cairo_scaled_font_t* font, unsigned long index) {
   static auto* kept = new std::vector<KeptAdvances>;
-  auto at = std::find_if(kept->begin(), kept->end(), [font](const KeptAdvances& k) { return k.font == font; });
+  static size_t last = 0;  // the font asked last: runs ask the same one glyph after glyph
+  auto at = last < kept->size() && (*kept)[last].font == font
+                ? kept->begin() + static_cast<long>(last)
+                : std::find_if(kept->begin(), kept->end(), [font](const KeptAdvances& k) { return k.font == font; });
   if (at == kept->end()) {
     if (kept->size() >= 16) {
       cairo_scaled_font_destroy(kept->front().font);
@@ -688,6 +760,7 @@ GlyphAdvance Advances(cairo_scaled_font_t* font, unsigned long index) {
     kept->push_back(std::move(k));
     at = kept->end() - 1;
   }
+  last = static_cast<size_t>(at - kept->begin());
   if (index < at->of.size() && !std::isnan(at->of[index].own)) return at->of[index];
   GlyphAdvance a;
   cairo_glyph_t g{index, 0, 0};
@@ -739,7 +812,7 @@ GlyphAdvance Advances(cairo_scaled_font_t* font, unsigned long index) {
 // file are not known, keep the layout's places.
 constexpr double kFitMm = 0.0098;
 
-void FitRun(cairo_t* cr, cairo_glyph_t* glyphs, int count, std::vector<int>* cuts) {
+void FitRun(cairo_t* cr, cairo_glyph_t* glyphs, const GlyphAdvance* advances, int count, std::vector<int>* cuts) {
   cairo_matrix_t font;
   cairo_get_font_matrix(cr, &font);
   if (count < 2 || font.xy != 0 || font.yx != 0 || !(font.xx > 0)) return;
@@ -750,13 +823,8 @@ void FitRun(cairo_t* cr, cairo_glyph_t* glyphs, int count, std::vector<int>* cut
   const double unit = std::hypot(ux, uy);  // points a user unit along the line
   if (!(unit > 0) || !std::isfinite(unit)) return;
   const double fit = kFitMm * 72 / 25.4 / unit;
-  cairo_scaled_font_t* scaled = cairo_get_scaled_font(cr);
-  if (cairo_scaled_font_status(scaled) != CAIRO_STATUS_SUCCESS) return;
-  std::vector<GlyphAdvance> advances(static_cast<size_t>(count));
-  for (int i = 0; i + 1 < count; ++i) {
-    advances[i] = Advances(scaled, glyphs[i].index);
+  for (int i = 0; i + 1 < count; ++i)
     if (std::isnan(advances[i].read) || std::isnan(advances[i].own)) return;
-  }
   const double thousandth = font.xx / 1000;
   double own = glyphs[0].x, read = glyphs[0].x;  // where cairo and a reader have the last glyph
   for (int i = 1; i < count; ++i) {
@@ -788,17 +856,23 @@ void ShowGlyphs(GXDC* dc, const cairo_glyph_t* given, int count) {
     return;
   }
   std::vector<cairo_glyph_t> glyphs(given, given + count);
+  // cairo's advances, the file's widths and the ink boxes of the glyphs.
+  cairo_scaled_font_t* scaled = cairo_get_scaled_font(cr);
+  bool known = cairo_scaled_font_status(scaled) == CAIRO_STATUS_SUCCESS;
+  std::vector<GlyphAdvance> advances(static_cast<size_t>(count));
+  for (int i = 0; i < count && known; ++i) {
+    advances[i] = Advances(scaled, glyphs[i].index);
+    known = !std::isnan(advances[i].own);
+  }
   std::vector<int> cuts;
-  FitRun(cr, glyphs.data(), count, &cuts);
+  if (known) FitRun(cr, glyphs.data(), advances.data(), count, &cuts);
   // The ink's extents: the glyphs' boxes that hold ink, joined (a run of
   // none stands at its first glyph's origin), as cairo reckons a run's.
   double ink[4] = {glyphs[0].x, glyphs[0].y, glyphs[0].x, glyphs[0].y};
-  bool any = false, known = true;
-  cairo_scaled_font_t* scaled = cairo_get_scaled_font(cr);
+  bool any = false;
   for (int i = 0; i < count && known; ++i) {
-    const GlyphAdvance a = Advances(scaled, glyphs[i].index);
-    known = !std::isnan(a.own);
-    if (!known || a.ink[2] <= 0 || a.ink[3] <= 0) continue;
+    const GlyphAdvance& a = advances[i];
+    if (a.ink[2] <= 0 || a.ink[3] <= 0) continue;
     const double l = glyphs[i].x + a.ink[0], t = glyphs[i].y + a.ink[1];
     if (!any) {
       ink[0] = l, ink[1] = t, ink[2] = l + a.ink[2], ink[3] = t + a.ink[3];

@@ -258,6 +258,7 @@ struct GXDC {
     bool evenOdd = false;
     std::vector<std::vector<double>> outline;  // x, y, x, y, ... per closed polygon
     bool outlined = false;                     // outline holds the path
+    double inner[4] = {0, 0, -1, -1};          // a box inside the outline (left, top, right, bottom), or empty
   };
   struct ClipGroup {
     std::vector<GroupClip> clips;
