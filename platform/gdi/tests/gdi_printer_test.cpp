@@ -431,7 +431,8 @@ TEST(PrinterJobs, EveryGlyphOfALineLandsWithinAHundredthOfAMillimetreOfItsPlace)
     ASSERT_EQ(words.size(), letters.size());
     double worst = 0;
     for (size_t i = 0; i < words.size(); ++i) {
-      const std::string expected = i + 1 < words.size() ? std::string(1, char(letters[i])) : std::string(1, char(letters[i])) + ".";
+      std::string expected(1, char(letters[i]));
+      if (i + 1 == words.size()) expected += '.';
       EXPECT_EQ(words[i].text, expected);
       worst = std::max(worst, std::fabs(words[i].xMin - places[i]));
     }
