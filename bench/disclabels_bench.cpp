@@ -356,6 +356,14 @@ int main(int argc, char** argv) {
   target("peak at 10,000 within 1.1x of peak at 1,000", growth, growth <= 1.1);
   std::printf("%-56s %9.3f\n", "cairo clipping each disc: peak growth 1,000 to 10,000",
               clipped[0].peakKb ? double(clipped[1].peakKb) / clipped[0].peakKb : 0);
+  // The machine's load as the runs ended: the figures hold for an unloaded
+  // core only when it is low.
+  double load = -1;
+  if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
+    if (std::fscanf(f, "%lf", &load) != 1) load = -1;
+    std::fclose(f);
+  }
+  std::printf("%-56s %9.2f\n", "load average over the last minute", load);
   std::remove(project.c_str());
   std::remove((dir + "/control.xml").c_str());
   rmdir(dir.c_str());

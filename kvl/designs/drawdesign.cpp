@@ -208,6 +208,9 @@ class StampedSteps {
     Close(true);
     draw();
   }
+  // The label's key (empty when stamps are off).
+  const std::string& Key() const { return key_; }
+  bool On() const { return on_; }
   // Ends the open run; a run whose drawing failed is not kept.
   void Close(bool keep) {
     if (!open_) return;
@@ -245,8 +248,8 @@ void Put(std::string* key, const T& value) {
 // same on every sheet wherever the label lies at the same place, so on a
 // context that keeps stamps (a PDF page) it is drawn once and placed after:
 // the outline of a disc is a polygon of many points, written out for every
-// label otherwise.
-void DrawOutline(HDC dc, const LABELARTREFSTR* art, const LABELCLIPSTR& state) {
+// label otherwise. Its key: everything the mask depends on.
+std::string OutlineKey(HDC dc, const LABELARTREFSTR* art, const LABELCLIPSTR& state) {
   std::string key = "outline";
   if (art) {
     Put(&key, art->path);
@@ -263,11 +266,68 @@ void DrawOutline(HDC dc, const LABELARTREFSTR* art, const LABELCLIPSTR& state) {
   GXROTATEPARAMS turn{};
   gxGetDCRotateParams(dc, &turn);
   Put(&key, turn);
+  return key;
+}
+
+void DrawOutline(HDC dc, const LABELARTREFSTR* art, const LABELCLIPSTR& state) {
+  const std::string key = OutlineKey(dc, art, state);
   const auto size = static_cast<uint32_t>(key.size());
   if (gxPlaceStamp(dc, key.data(), size)) return;
   const bool kept = gxBeginStamp(dc) != 0;
   stkDrawLabelOutline(dc, art, &state.outline, state.size, state.disc, state.angle);
   if (kept) gxEndStamp(dc, key.data(), size);
+}
+
+// The clip to the label's shape inside its rectangle `clip`: the circle of
+// a disc, the artwork's outline, else the rectangle itself. (A polygon of
+// fewer than five points is no outline.)
+void ShapeClip(HDC dc, const RECT& clip, bool disc, const LABELARTREFSTR* art, SIZE nominal, int32_t rotation,
+               std::vector<POINT>* points) {
+  if (disc) {
+    gxCircleClip(dc, &clip);
+  } else if (art) {
+    const int32_t n = stkArtClipPolygon(art, points->data(), &clip, nominal, rotation);
+    if (n >= 5) gxPolygonClip(dc, points->data(), n);
+    else gxRectangleClip(dc, &clip);
+  } else {
+    gxRectangleClip(dc, &clip);
+  }
+}
+
+// Ends a label's clip of a print whose mask is still to be painted, with
+// what the label draws over its objects (`over`: the artwork's upper layer
+// and the centre hole) in one stamp with the mask: the two are drawn one
+// after the other at the same place on every label alike, so the page
+// places one form for both instead of two. Inside the stamp `over` is
+// drawn clipped to the label's shape, as it was under the label's clip, and
+// the mask within the rectangle. For a clip path with its mask pending.
+template <typename Fn>
+void EndClipWithOver(HDC dc, LABELCLIPSTR* state, const std::string& labelKey, Fn&& over) {
+  const LABELARTREFSTR* art = state->art.offset ? &state->art : nullptr;
+  gxClipPathEnd(dc, state->clip);
+  state->clip = 0;
+  state->pendingOutline = 0;
+  if (gxClipPathStart(dc)) {
+    gxRectangleClip(dc, &state->outline);
+    state->clip = gxClipPathDefine(dc);
+  }
+  const std::string key = labelKey + "/over+" + OutlineKey(dc, art, *state);
+  const auto size = static_cast<uint32_t>(key.size());
+  if (!gxPlaceStamp(dc, key.data(), size)) {
+    const bool kept = gxBeginStamp(dc) != 0;
+    std::vector<POINT> points(512);
+    int32_t shape = 0;
+    if (gxClipPathStart(dc)) {
+      ShapeClip(dc, state->outline, state->disc != 0, art, state->size, state->angle, &points);
+      shape = gxClipPathDefine(dc);
+    }
+    over();
+    if (shape) gxClipPathEnd(dc, shape);
+    stkDrawLabelOutline(dc, art, &state->outline, state->size, state->disc, state->angle);
+    if (kept) gxEndStamp(dc, key.data(), size);
+  }
+  if (state->clip > 0) gxClipPathEnd(dc, state->clip);
+  state->clip = 0;
 }
 
 }  // namespace
@@ -348,16 +408,7 @@ int32_t mfBeginDesignClip(HDC dc, PRINTJOBSTR* job, LAYOUTSETSTR* set, int32_t l
       // let a line of the design show through; so the design keeps inside
       // the shape too (the circle of a disc, the artwork's outline when the
       // mask draws one), and the mask alone reaches the rectangle's edge.
-      int32_t n = 0;
-      if (disc) {
-        gxCircleClip(dc, &clip);
-      } else if (art) {
-        n = stkArtClipPolygon(art, points.data(), &clip, nominal, rotation);
-        if (n >= 5) gxPolygonClip(dc, points.data(), n);
-        else gxRectangleClip(dc, &clip);
-      } else {
-        gxRectangleClip(dc, &clip);
-      }
+      ShapeClip(dc, clip, disc, art, nominal, rotation, &points);
       // Ending the rectangle's clip ends this one with it.
       gxClipPathDefine(dc);
     }
@@ -581,17 +632,17 @@ int32_t mfDrawDesign(HDC dc, PRINTJOBSTR* job, VIEWSTR* view, LAYOUTSETSTR* set,
   }
   Progress(progress, progressData, 95);
   mfRotateDesignDC(out, rotation, designRect, nominal, &offset, &saved, 0);
-  if (result) {
-    steps.Alike([&] {
-      if (drawArtwork && art) stkDrawArt(art, out, labelRect, artSize, 2, 4, side, colour, rotation);
-      if (clipAndHoleOn) {
-        stkDrawCentreHole(out, labelRect, holeExtent, holeSize, holeBleed, nullptr, gxGetStockBrush(4), 0,
-                          rotation);
-        if (art) stkDrawArt(art, out, labelRect, artSize, 1, 4, side, colour, rotation);
-      }
-    });
-    Progress(progress, progressData, 100);
-  }
+  auto over = [&] {
+    if (drawArtwork && art) stkDrawArt(art, out, labelRect, artSize, 2, 4, side, colour, rotation);
+    if (clipAndHoleOn) {
+      stkDrawCentreHole(out, labelRect, holeExtent, holeSize, holeBleed, nullptr, gxGetStockBrush(4), 0, rotation);
+      if (art) stkDrawArt(art, out, labelRect, artSize, 1, 4, side, colour, rotation);
+    }
+  };
+  // On a print's page with no layer of its own the label's upper layer
+  // goes into one stamp with the mask (EndClipWithOver).
+  const bool overWithMask = result && steps.On() && !made && out == dc && clip.pendingOutline && clip.clip > 0;
+  if (result && !overWithMask) steps.Alike(over);
   steps.Close(result != 0);
   // A failed painter still ends the layer and the clip, so the context is
   // left as it was given.
@@ -600,7 +651,9 @@ int32_t mfDrawDesign(HDC dc, PRINTJOBSTR* job, VIEWSTR* view, LAYOUTSETSTR* set,
     end.alpha = 255;
     gxEndCosmeticDCEx(layered, &end);
   }
-  mfEndDesignClip(dc, &clip);
+  if (overWithMask) EndClipWithOver(dc, &clip, steps.Key(), over);
+  else mfEndDesignClip(dc, &clip);
+  if (result) Progress(progress, progressData, 100);
   return result;
 }
 

@@ -109,20 +109,26 @@ int32_t ChooseMergeRecords(PRINTJOBSTR* job, std::string* why) {
     *why = "the document has no merge source to print its records from";
     return -1;
   }
-  MERGESRCSTR* source = mrgOpenDocumentSource(d);
-  if (!source) {
-    // Asked for explicitly, a merge that cannot happen is not replaced by
-    // a print of the field names.
+  // Asked for explicitly, a merge that cannot happen is not replaced by a
+  // print of the field names.
+  auto unopened = [&] {
     if (!asked) return 0;
     // A connection string may hold a password: an ODBC source is not named.
     *why = mrgIsOdbcDriver(d->mergeDriver)
                ? std::string("the merge source of the ODBC connection cannot be opened")
                : "the merge source \"" + kvos::ToUtf8(d->mergeSourceName) + "\" cannot be opened";
     return -1;
-  }
+  };
+  MERGESRCSTR* source = mrgOpenDocumentSource(d);
+  if (!source) return unopened();
   // Merge fields need the source's field list; a document opened for
-  // printing holds the default list until it is read.
+  // printing holds the default list until it is read. Reading it opens the
+  // source again: the print's copy is put down meanwhile, so that a large
+  // source is not held twice (a text source is held whole).
+  mrgCloseSource(source);
   mrgLoadPreviewRecord(d, nullptr);
+  source = mrgOpenDocumentSource(d);
+  if (!source) return unopened();
   const int32_t records = mrgRecordCount(source);
   const int32_t base = (d->flags & MRG_FLAG_FIRST_NAMES) ? 2 : 1;
   s.recordsInSource = records;

@@ -3,8 +3,13 @@
 // is defined; a region is a set of device pixels kept as y-x bands of
 // rectangles (pixman's regions), combined band by band and handed to cairo
 // as those rectangles.
+#include <cairo-ft.h>
 #include <cairo.h>
+#include <ft2build.h>
 #include <pixman.h>
+#include FT_FREETYPE_H
+#include FT_ADVANCES_H
+#include FT_FONT_FORMATS_H
 
 #include <algorithm>
 #include <climits>
@@ -307,6 +312,9 @@ bool BoxInsideClip(const GXDC::GroupClip& clip, const double box[4]) {
   if (!clip.outlined || !(box[0] <= box[2] && box[1] <= box[3])) return false;
   const double g[4] = {box[0] - 1, box[1] - 1, box[2] + 1, box[3] + 1};
   if (!std::isfinite(g[0]) || !std::isfinite(g[1]) || !std::isfinite(g[2]) || !std::isfinite(g[3])) return false;
+  // Inside the box known to lie inside the outline (most runs of a disc's
+  // text): no edge needs a look.
+  if (clip.inner[0] <= g[0] && clip.inner[1] <= g[1] && clip.inner[2] >= g[2] && clip.inner[3] >= g[3]) return true;
   // Rays to the right from the four corners: crossings and winding.
   int crossings[2][2] = {{0, 0}, {0, 0}}, winding[2][2] = {{0, 0}, {0, 0}};
   for (const auto& poly : clip.outline) {
@@ -399,6 +407,68 @@ bool SamePath(const std::vector<GXPATHDATA>& a, const std::vector<GXPATHDATA>& b
   return true;
 }
 
+// A box inside an outline that is one convex polygon (the flattened circle
+// of a disc; the lone point a closed path's end moves to aside): the
+// square about the mean of its points that the nearest edge's line leaves
+// room for, less a unit. Empty (right below left) for any other outline.
+void InnerBox(const std::vector<std::vector<double>>& outline, double box[4]) {
+  box[0] = box[1] = 0;
+  box[2] = box[3] = -1;
+  const std::vector<double>* polygon = nullptr;
+  for (const auto& poly : outline) {
+    if (poly.size() <= 2) continue;  // a lone point: no edge
+    if (polygon || poly.size() < 6 || poly.size() % 2) return;
+    polygon = &poly;
+  }
+  if (!polygon) return;
+  // Its corners, each once (a flattened path may repeat its first at its
+  // end).
+  std::vector<double> p;
+  for (size_t i = 0; i + 1 < polygon->size(); i += 2) {
+    const double x = (*polygon)[i], y = (*polygon)[i + 1];
+    if (!p.empty() && p[p.size() - 2] == x && p.back() == y) continue;
+    p.push_back(x);
+    p.push_back(y);
+  }
+  while (p.size() >= 4 && p[0] == p[p.size() - 2] && p[1] == p.back()) p.resize(p.size() - 2);
+  if (p.size() < 6) return;
+  const size_t n = p.size() / 2;
+  // Convex and simple: every turn the same way, and the turns make one
+  // whole turn.
+  double turned = 0;
+  int side = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const size_t j = (i + 1) % n, k = (i + 2) % n;
+    const double ax = p[2 * j] - p[2 * i], ay = p[2 * j + 1] - p[2 * i + 1];
+    const double bx = p[2 * k] - p[2 * j], by = p[2 * k + 1] - p[2 * j + 1];
+    const double cross = ax * by - ay * bx, dot = ax * bx + ay * by;
+    if (cross != 0) {
+      const int s = cross > 0 ? 1 : -1;
+      if (side && s != side) return;
+      side = s;
+    }
+    turned += std::atan2(cross, dot);
+  }
+  if (!side || std::fabs(std::fabs(turned) - 2 * M_PI) > 1e-6) return;
+  double cx = 0, cy = 0;
+  for (size_t i = 0; i < n; ++i) cx += p[2 * i], cy += p[2 * i + 1];
+  cx /= double(n), cy /= double(n);
+  double reach = INFINITY;
+  for (size_t i = 0; i < n; ++i) {
+    const size_t j = (i + 1) % n;
+    const double ex = p[2 * j] - p[2 * i], ey = p[2 * j + 1] - p[2 * i + 1];
+    const double length = std::hypot(ex, ey);
+    if (length == 0) continue;
+    reach = std::min(reach, std::fabs(ex * (cy - p[2 * i + 1]) - ey * (cx - p[2 * i])) / length);
+  }
+  const double half = reach / std::sqrt(2.0) - 1;
+  if (!std::isfinite(half) || half <= 0) return;
+  // A lone point inside the square would count as an edge there.
+  for (const auto& poly : outline)
+    if (poly.size() == 2 && std::fabs(poly[0] - cx) <= half + 2 && std::fabs(poly[1] - cy) <= half + 2) return;
+  box[0] = cx - half, box[1] = cy - half, box[2] = cx + half, box[3] = cy + half;
+}
+
 // The outline of a clip path (copied in surface coordinates, on the
 // context as its current path): the same clip comes back at the same place
 // for each label of a sheet, so the last outlines made are kept.
@@ -407,17 +477,21 @@ void Outline(cairo_t* cr, GXDC::GroupClip* clip) {
     std::vector<GXPATHDATA> path;
     std::vector<std::vector<double>> outline;
     bool ok;
+    double inner[4];
   };
   static auto* made = new std::vector<Made>;
   for (const Made& m : *made)
     if (SamePath(m.path, clip->path)) {
       clip->outline = m.outline;
       clip->outlined = m.ok;
+      std::copy(m.inner, m.inner + 4, clip->inner);
       return;
     }
   clip->outlined = FlatDevicePath(cr, &clip->outline);
+  InnerBox(clip->outline, clip->inner);
   if (made->size() >= 8) made->erase(made->begin());
-  made->push_back(Made{clip->path, clip->outline, clip->outlined});
+  made->push_back(Made{clip->path, clip->outline, clip->outlined, {}});
+  std::copy(clip->inner, clip->inner + 4, made->back().inner);
 }
 
 // Runs a path operation (fill or stroke) on its own under the curved clips
@@ -651,21 +725,175 @@ void PaintSource(GXDC* dc, double alpha) {
   cairo_restore(cr);
 }
 
-void ShowGlyphs(GXDC* dc, const cairo_glyph_t* glyphs, int count) {
+namespace {
+
+// The two advances of a glyph on a PDF page: cairo's own (in user units of
+// its scaled font, which it places the glyphs after) and the one a reader
+// of the file takes (the font's width in whole thousandths of the em, cut
+// down, as cairo writes the widths of a TrueType face; NaN for a face of
+// another kind, whose widths are not known here). Kept by scaled font
+// (held while kept, so that none is freed and another made at its
+// address) and glyph index: a print looks the same few glyphs up on every
+// line.
+struct GlyphAdvance {
+  double own = std::nan(""), read = std::nan("");
+  double ink[4] = {0, 0, 0, 0};  // x and y bearing, width and height, as cairo gives them
+};
+struct KeptAdvances {
+  cairo_scaled_font_t* font = nullptr;
+  bool trueType = false;
+  std::vector<GlyphAdvance> of;  // by glyph index; NaN own: not asked yet
+};
+
+GlyphAdvance Advances(cairo_scaled_font_t* font, unsigned long index) {
+  static auto* kept = new std::vector<KeptAdvances>;
+  static size_t last = 0;  // the font asked last: runs ask the same one glyph after glyph
+  auto at = last < kept->size() && (*kept)[last].font == font
+                ? kept->begin() + static_cast<long>(last)
+                : std::find_if(kept->begin(), kept->end(), [font](const KeptAdvances& k) { return k.font == font; });
+  if (at == kept->end()) {
+    if (kept->size() >= 16) {
+      cairo_scaled_font_destroy(kept->front().font);
+      kept->erase(kept->begin());
+    }
+    KeptAdvances k{cairo_scaled_font_reference(font), false, {}};
+    if (cairo_scaled_font_get_type(font) == CAIRO_FONT_TYPE_FT) {
+      if (FT_Face face = cairo_ft_scaled_font_lock_face(font)) {
+        const char* format = FT_Get_Font_Format(face);
+        k.trueType = format && std::strcmp(format, "TrueType") == 0 && face->units_per_EM > 0;
+        cairo_ft_scaled_font_unlock_face(font);
+      }
+    }
+    kept->push_back(std::move(k));
+    at = kept->end() - 1;
+  }
+  last = static_cast<size_t>(at - kept->begin());
+  if (index < at->of.size() && !std::isnan(at->of[index].own)) return at->of[index];
+  GlyphAdvance a;
+  cairo_glyph_t g{index, 0, 0};
+  cairo_text_extents_t e{};
+  cairo_scaled_font_glyph_extents(font, &g, 1, &e);
+  if (cairo_scaled_font_status(font) != CAIRO_STATUS_SUCCESS) return a;
+  a.own = e.x_advance;
+  a.ink[0] = e.x_bearing;
+  a.ink[1] = e.y_bearing;
+  a.ink[2] = e.width;
+  a.ink[3] = e.height;
+  if (at->trueType) {
+    if (FT_Face face = cairo_ft_scaled_font_lock_face(font)) {
+      FT_Fixed units = 0;
+      if (FT_Get_Advance(face, static_cast<FT_UInt>(index), FT_LOAD_NO_SCALE, &units) == 0) {
+        const double em = double(units) / face->units_per_EM;
+        cairo_matrix_t m;
+        cairo_scaled_font_get_font_matrix(font, &m);
+        a.read = double(static_cast<long>(em * 1000)) / 1000 * m.xx;
+      }
+      cairo_ft_scaled_font_unlock_face(font);
+    }
+  }
+  if (index < 65536) {
+    if (index >= at->of.size()) at->of.resize(index + 1);
+    at->of[index] = a;
+  }
+  return a;
+}
+
+// Where the glyphs of a run go on a PDF page. cairo writes a run as a
+// string of glyphs, each placed by the last one's width, with a step in
+// thousandths of the em before a glyph it puts elsewhere; it reckons the
+// steps by its own advances (rounded, steps under three thousandths
+// dropped, the rounding carried on), while a reader places the glyphs by
+// the widths the file gives, which differ from them. The layout's places
+// are whole units of the context, so nearly every glyph of a line is off
+// the widths' sum by a fraction of a unit and would be written with a
+// step. Here each glyph is given the place that has cairo write the step,
+// in whole thousandths, that lands it where a reader will see it nearest
+// its layout place: none while the widths take it within `kFitMm` of it
+// (a run of such glyphs is written as a plain string), else the nearest
+// step cairo writes as it is (three where it would drop a smaller one and
+// that lands nearer than none). Where even that leaves a glyph further
+// than `kFitMm` from its place (large sizes, whose thousandth is wide) the
+// run is cut there, and the piece after it starts at its exact place; the
+// pieces' starts after the first go to `cuts`. Runs whose glyphs do not
+// share one baseline on an upright font, and faces whose widths in the
+// file are not known, keep the layout's places.
+constexpr double kFitMm = 0.0098;
+
+void FitRun(cairo_t* cr, cairo_glyph_t* glyphs, const GlyphAdvance* advances, int count, std::vector<int>* cuts) {
+  cairo_matrix_t font;
+  cairo_get_font_matrix(cr, &font);
+  if (count < 2 || font.xy != 0 || font.yx != 0 || !(font.xx > 0)) return;
+  for (int i = 1; i < count; ++i)
+    if (glyphs[i].y != glyphs[0].y) return;
+  double ux = 1, uy = 0;
+  cairo_user_to_device_distance(cr, &ux, &uy);
+  const double unit = std::hypot(ux, uy);  // points a user unit along the line
+  if (!(unit > 0) || !std::isfinite(unit)) return;
+  const double fit = kFitMm * 72 / 25.4 / unit;
+  for (int i = 0; i + 1 < count; ++i)
+    if (std::isnan(advances[i].read) || std::isnan(advances[i].own)) return;
+  const double thousandth = font.xx / 1000;
+  double own = glyphs[0].x, read = glyphs[0].x;  // where cairo and a reader have the last glyph
+  for (int i = 1; i < count; ++i) {
+    const double ownNext = own + advances[i - 1].own, readNext = read + advances[i - 1].read;
+    const double want = glyphs[i].x;
+    long step = 0;
+    if (std::fabs(readNext - want) > fit) {
+      const double steps = (want - readNext) / thousandth;
+      step = std::lround(steps);
+      if (std::labs(step) < 3) step = std::fabs(steps) > 1.5 ? (steps > 0 ? 3 : -3) : 0;
+      if (std::fabs(readNext + double(step) * thousandth - want) > fit) {
+        cuts->push_back(i);
+        own = read = want;
+        continue;
+      }
+    }
+    own = ownNext + double(step) * thousandth;
+    read = readNext + double(step) * thousandth;
+    glyphs[i].x = own;
+  }
+}
+
+}  // namespace
+
+void ShowGlyphs(GXDC* dc, const cairo_glyph_t* given, int count) {
   cairo_t* cr = dc->cr;
   dc->drew = true;
   if (dc->kind != 4 || count <= 0) {
-    cairo_show_glyphs(cr, glyphs, count);
+    cairo_show_glyphs(cr, given, count);
     return;
   }
-  // The ink's extents, from the first glyph's origin.
-  cairo_text_extents_t e{};
-  cairo_glyph_extents(cr, glyphs, count, &e);
-  const double x = glyphs[0].x + e.x_bearing, y = glyphs[0].y + e.y_bearing;
+  std::vector<cairo_glyph_t> glyphs(given, given + count);
+  // cairo's advances, the file's widths and the ink boxes of the glyphs.
+  cairo_scaled_font_t* scaled = cairo_get_scaled_font(cr);
+  bool known = cairo_scaled_font_status(scaled) == CAIRO_STATUS_SUCCESS;
+  std::vector<GlyphAdvance> advances(static_cast<size_t>(count));
+  for (int i = 0; i < count && known; ++i) {
+    advances[i] = Advances(scaled, glyphs[i].index);
+    known = !std::isnan(advances[i].own);
+  }
+  std::vector<int> cuts;
+  if (known) FitRun(cr, glyphs.data(), advances.data(), count, &cuts);
+  // The ink's extents: the glyphs' boxes that hold ink, joined (a run of
+  // none stands at its first glyph's origin), as cairo reckons a run's.
+  double ink[4] = {glyphs[0].x, glyphs[0].y, glyphs[0].x, glyphs[0].y};
+  bool any = false;
+  for (int i = 0; i < count && known; ++i) {
+    const GlyphAdvance& a = advances[i];
+    if (a.ink[2] <= 0 || a.ink[3] <= 0) continue;
+    const double l = glyphs[i].x + a.ink[0], t = glyphs[i].y + a.ink[1];
+    if (!any) {
+      ink[0] = l, ink[1] = t, ink[2] = l + a.ink[2], ink[3] = t + a.ink[3];
+      any = true;
+    } else {
+      ink[0] = std::min(ink[0], l), ink[1] = std::min(ink[1], t);
+      ink[2] = std::max(ink[2], l + a.ink[2]), ink[3] = std::max(ink[3], t + a.ink[3]);
+    }
+  }
   double box[4];
-  SurfaceBox(cr, x, y, x + e.width, y + e.height, box);
-  const bool known = cairo_status(cr) == CAIRO_STATUS_SUCCESS && std::isfinite(box[0]) && std::isfinite(box[1]) &&
-                     std::isfinite(box[2]) && std::isfinite(box[3]);
+  SurfaceBox(cr, ink[0], ink[1], ink[2], ink[3], box);
+  known = known && cairo_status(cr) == CAIRO_STATUS_SUCCESS && std::isfinite(box[0]) && std::isfinite(box[1]) &&
+          std::isfinite(box[2]) && std::isfinite(box[3]);
   const bool reaches = HasPending(dc) && (!known || ReachesPending(dc, box));
   // A run whose ink lies inside the clip is shown without it: cairo's PDF
   // surface judges a run by its font's largest glyph, so it would write the
@@ -679,9 +907,14 @@ void ShowGlyphs(GXDC* dc, const cairo_glyph_t* glyphs, int count) {
   cairo_save(cr);
   if (unclipped) cairo_reset_clip(cr);
   if (reaches) ClipToPending(dc);
-  const bool own = BeginGlyphRun(dc, unclipped);
-  cairo_show_glyphs(cr, glyphs, count);
-  if (own) cairo_restore(cr);
+  cuts.push_back(count);
+  int from = 0;
+  for (int to : cuts) {
+    const bool own = BeginGlyphRun(dc, unclipped, glyphs[from], from > 0);
+    cairo_show_glyphs(cr, glyphs.data() + from, to - from);
+    if (own) cairo_restore(cr);
+    from = to;
+  }
   cairo_restore(cr);
 }
 
@@ -719,29 +952,49 @@ bool PendingClipsAre(const GXDC* dc, const std::vector<GXDC::GroupClip>& clips) 
 // the cairo state every run starts afresh (the clip is written out for
 // each operation). With the clip kept aside (on the page inside it, or in
 // the level's group), and for a run shown without its clip, a run that
-// would share the last run's matrix gets one
-// scaled by a factor a billionth from one: cairo then writes a text
-// matrix of its own at the run's place, with the same figures as the last
-// run's, as the written numbers keep six places. (A clip of its own for
-// each run would do the same, at great cost on every page.)
-bool BeginGlyphRun(GXDC* dc, bool unclipped) {
+// would share the last run's matrix and baseline gets one scaled by a
+// factor a billionth from one: cairo then writes a text matrix of its own
+// at the run's place, with the same figures as the last run's, as the
+// written numbers keep six places. (A clip of its own for each run would
+// do the same, at great cost on every page.) A run on another baseline
+// needs none: cairo moves to a new line by its exact offset (written to
+// a millionth of the em), as it does for the lines of one call. A piece
+// of a run cut where cairo's rounding would misplace a glyph (`cut`) gets
+// the same under any clip.
+bool BeginGlyphRun(GXDC* dc, bool unclipped, const cairo_glyph_t& first, bool cut) {
   if (dc->kind != 4 || !dc->cr) return false;
-  const bool exact = unclipped || !dc->clipGroups.empty();
+  const bool exact = cut || unclipped || !dc->clipGroups.empty();
   cairo_t* cr = dc->cr;
   cairo_matrix_t m, font, run;
   cairo_get_matrix(cr, &m);
   cairo_get_font_matrix(cr, &font);
   cairo_matrix_multiply(&run, &font, &m);
+  double ox = first.x, oy = first.y;
+  cairo_user_to_device(cr, &ox, &oy);
   const bool same = dc->lastRunKnown && run.xx == dc->lastRun[0] && run.yx == dc->lastRun[1] &&
                     run.xy == dc->lastRun[2] && run.yy == dc->lastRun[3];
+  // The step from the last run's first glyph in the text's own space (ems
+  // of the run's font): cairo keeps a run on the last one's line while the
+  // step across the line is under a thousandth of the em.
+  bool sameLine = true;
+  if (same) {
+    cairo_matrix_t inverse = run;
+    if (cairo_matrix_invert(&inverse) == CAIRO_STATUS_SUCCESS) {
+      double dx = ox - dc->lastRunOrigin[0], dy = oy - dc->lastRunOrigin[1];
+      cairo_matrix_transform_distance(&inverse, &dx, &dy);
+      sameLine = std::isfinite(dy) && std::fabs(dy) < 0.01;
+    }
+  }
   dc->lastRunKnown = true;
+  dc->lastRunOrigin[0] = ox;
+  dc->lastRunOrigin[1] = oy;
   auto keep = [dc](const cairo_matrix_t& r) {
     dc->lastRun[0] = r.xx;
     dc->lastRun[1] = r.yx;
     dc->lastRun[2] = r.xy;
     dc->lastRun[3] = r.yy;
   };
-  if (!same || !exact) {
+  if (!same || !exact || !sameLine) {
     keep(run);
     return false;
   }

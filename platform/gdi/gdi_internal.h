@@ -261,6 +261,7 @@ struct GXDC {
     bool evenOdd = false;
     std::vector<std::vector<double>> outline;  // x, y, x, y, ... per closed polygon
     bool outlined = false;                     // outline holds the path
+    double inner[4] = {0, 0, -1, -1};          // a box inside the outline (left, top, right, bottom), or empty
   };
   struct ClipGroup {
     std::vector<GroupClip> clips;
@@ -275,8 +276,9 @@ struct GXDC {
   double innerClip[4] = {-1e9, -1e9, 1e9, 1e9};
   std::vector<std::vector<double>> layerInnerClips;
   // The font matrix on the device of the last glyph run drawn in a clip
-  // group (clip.cpp).
+  // group, and the device point its first glyph stood on (clip.cpp).
   double lastRun[4] = {0, 0, 0, 0};  // xx, yx, xy, yy
+  double lastRunOrigin[2] = {0, 0};
   bool lastRunKnown = false;
   // Stamps (stamp.cpp): the drawings kept by key, and for each stamp being
   // drawn the depth of the context's saves, layers and clip groups when it
@@ -387,9 +389,10 @@ std::vector<GXDC::GroupClip> PendingClips(const GXDC* dc);
 bool PendingClipsAre(const GXDC* dc, const std::vector<GXDC::GroupClip>& clips);
 // Before a run of glyphs on a PDF page under a curved clip kept aside, or
 // shown without its clip (unclipped), saves the cairo state and nudges the
-// font matrix when the run would share the last run's, so that the run
-// starts a text matrix of its own (see clip.cpp); true when it did, and
-// the caller restores the state after the run. ShowGlyphs calls it.
-bool BeginGlyphRun(GXDC* dc, bool unclipped);
+// font matrix when the run would share the last run's matrix and line (or
+// is a piece cut from a run: `cut`), so that the run starts a text matrix
+// of its own (see clip.cpp); true when it did, and the caller restores the
+// state after the run. ShowGlyphs calls it.
+bool BeginGlyphRun(GXDC* dc, bool unclipped, const cairo_glyph_t& first, bool cut);
 
 }  // namespace kvgdi

@@ -272,16 +272,16 @@ TEST_F(MergePrintJourney, EachLabelsOutlineIsWrittenOnceNotWithEveryOperation) {
   ASSERT_FALSE(uncompressed.empty());
   const kvtest::printer::PdfDrawing drawn = kvtest::printer::ReadPdfDrawing(uncompressed);
   EXPECT_LE(drawn.clipCurves, 6);
-  EXPECT_GT(drawn.textMatrices, 6);  // the streams were read
+  EXPECT_GT(drawn.textMatrices + drawn.textMoves, 6);  // the streams were read
 }
 
 // What no record changes (the sample's lettering, its circular text, its
 // pictures, its track table, the white mask round each disc) is written
 // once however many records print; each record adds only its own values.
-// Glyph runs placed (text matrices), straight segments (the mask's outline
-// is a polygon) and filled shapes (the table's rules), one record against
-// three: without the stamps three records write three times as many, and
-// the records' values fill nothing.
+// Glyph runs placed (text matrices and moves to a new line), straight
+// segments (the mask's outline is a polygon) and filled shapes (the
+// table's rules), one record against three: without the stamps three
+// records write three times as many, and the records' values fill nothing.
 TEST_F(MergePrintJourney, TheLabelsUnchangingPartsAreWrittenOnce) {
   std::string errors;
   const std::string one = dir_ + "/one.pdf", three = dir_ + "/three.pdf";
@@ -289,12 +289,33 @@ TEST_F(MergePrintJourney, TheLabelsUnchangingPartsAreWrittenOnce) {
   ASSERT_EQ(PrintMerge(three, "", &errors), 0) << errors;
   const auto once = kvtest::printer::ReadPdfDrawing(kvtest::printer::UncompressedPdf(one));
   const auto thrice = kvtest::printer::ReadPdfDrawing(kvtest::printer::UncompressedPdf(three));
-  ASSERT_GT(once.textMatrices, 10);
-  EXPECT_LT(thrice.textMatrices, 2 * once.textMatrices) << once.textMatrices;
+  const int runsOnce = once.textMatrices + once.textMoves, runsThrice = thrice.textMatrices + thrice.textMoves;
+  ASSERT_GT(runsOnce, 10);
+  EXPECT_LT(runsThrice, 2 * runsOnce) << runsOnce;
   ASSERT_GT(once.lineSegments, 100);
   EXPECT_LT(thrice.lineSegments, 2 * once.lineSegments) << once.lineSegments;
   ASSERT_GT(once.filledPaths, 10);
   EXPECT_EQ(thrice.filledPaths, once.filledPaths);
+  // The white mask round a disc shares its form with what the label draws
+  // over its objects (the centre hole): no form of the file paints the
+  // mask alone (its one fill, even-odd, between the label's rectangle and
+  // its outline).
+  const std::string qdf = kvtest::printer::UncompressedPdf(three);
+  int forms = 0, maskAlone = 0;
+  for (size_t at = qdf.find("/Subtype /Form"); at != std::string::npos; at = qdf.find("/Subtype /Form", at + 1)) {
+    const size_t start = qdf.find("\nstream\n", at), end = qdf.find("endstream", start);
+    if (start == std::string::npos || end == std::string::npos) break;
+    ++forms;
+    std::vector<std::string> fills;
+    std::istringstream tokens(qdf.substr(start + 8, end - start - 8));
+    for (std::string t; tokens >> t;)
+      if (t == "f" || t == "f*" || t == "F" || t == "B" || t == "B*" || t == "b" || t == "b*" || t == "S" ||
+          t == "s" || t == "Tj" || t == "TJ" || t == "Do")
+        fills.push_back(t);
+    if (fills == std::vector<std::string>{"f*"}) ++maskAlone;
+  }
+  ASSERT_GT(forms, 2);
+  EXPECT_EQ(maskAlone, 0) << forms << " forms";
 }
 
 // A record range that begins past the records prints nothing, and the run

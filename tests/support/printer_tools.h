@@ -114,6 +114,33 @@ inline Gray RenderPdfGray(const std::string& pdf, int page, int dpi) {
   return ReadPgm(kvtest::ReadFile(base + ".pgm"));
 }
 
+// A word of a page as pdftotext -bbox reads it: its box in points (xMin is
+// the first glyph's origin).
+struct PdfWord {
+  double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+  std::string text;
+};
+
+// The words of page `page` (from 1), in pdftotext's order.
+inline std::vector<PdfWord> PdfWords(const std::string& pdf, int page) {
+  const std::string file = kvtest::NewTempDir("bbox") + "/words.html";
+  Run("pdftotext -bbox -f " + std::to_string(page) + " -l " + std::to_string(page) + " '" + pdf + "' '" + file +
+      "' >/dev/null 2>&1");
+  const std::string html = kvtest::ReadFile(file);
+  std::vector<PdfWord> words;
+  for (size_t at = html.find("<word "); at != std::string::npos; at = html.find("<word ", at + 1)) {
+    const size_t close = html.find('>', at), end = html.find("</word>", at);
+    if (close == std::string::npos || end == std::string::npos) break;
+    auto field = [&](const char* name) {
+      const size_t f = html.find(std::string(name) + "=\"", at);
+      return f < close ? std::atof(html.c_str() + f + std::char_traits<char>::length(name) + 2) : -1.0;
+    };
+    words.push_back(PdfWord{field("xMin"), field("yMin"), field("xMax"), field("yMax"),
+                            html.substr(close + 1, end - close - 1)});
+  }
+  return words;
+}
+
 // The PDF in qpdf's QDF form: its streams written out uncompressed, each
 // page's content after a "%% Contents for page N" line. Empty when qpdf
 // cannot read the file.
@@ -125,14 +152,15 @@ inline std::string UncompressedPdf(const std::string& pdf) {
 
 // What the drawing streams of an uncompressed PDF (the pages' contents and
 // the forms they place) hold: the clips set (W or W* ending a path), by
-// the path they end, the text objects and text matrices, and the straight
+// the path they end, the text objects, text matrices and moves, and the straight
 // segments of paths.
 struct PdfDrawing {
   int clipBoxes = 0;   // a lone rectangle (re)
   int clipShapes = 0;  // any other path
   int clipCurves = 0;  // of those, paths with curves (c, v, y)
   int textObjects = 0;
-  int textMatrices = 0;
+  int textMatrices = 0;  // Tm
+  int textMoves = 0;     // Td: to a new line of the same matrix
   int lineSegments = 0;  // l
   int filledPaths = 0;   // f, f*, B, B*, b, b*
   int strokedPaths = 0;  // S, s, B, B*, b, b*
@@ -181,6 +209,8 @@ inline PdfDrawing ReadPdfDrawing(const std::string& qdf) {
         ++d.textObjects;
       } else if (token == "Tm") {
         ++d.textMatrices;
+      } else if (token == "Td") {
+        ++d.textMoves;
       }
     }
     at = end;

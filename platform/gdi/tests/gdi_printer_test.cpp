@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -376,6 +378,68 @@ TEST(PrinterJobs, TextRunsInsideACurvedOutlineEachStartAtTheirOwnPlace) {
   EXPECT_NE(text.find("Label one of four"), std::string::npos) << text;
 }
 
+// The glyphs of a line are written where the layout puts them, each at the
+// sum of the widths before it, whatever steps cairo writes between them:
+// a line of 60 glyphs (30 one-letter words, so that pdftotext gives every
+// letter's origin) at sizes whose thousandth of the em is narrower and
+// wider than a hundredth of a millimetre, every letter within 0.01 mm.
+TEST(PrinterJobs, EveryGlyphOfALineLandsWithinAHundredthOfAMillimetreOfItsPlace) {
+  struct Case {
+    const char* name;
+    int32_t height;  // 1/1200 inch
+  };
+  const Case cases[] = {{"7 pt", 117}, {"10 pt", 166}, {"15 pt", 250}, {"24 pt", 400}, {"48 pt", 800}};
+  const std::u16string letters = u"WiMljaKftqrZxyeBcNsPodhUgVnkTu";
+  std::u16string line;
+  for (char16_t c : letters) {
+    if (!line.empty()) line += u' ';
+    line += c;
+  }
+  line += u'.';
+  ASSERT_EQ(line.size(), 60u);
+  constexpr double kMm = 72 / 25.4;  // points
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string out = kvtest::NewTempDir("glyphplaces") + "/line.pdf";
+    tagPRINTOPTS o = Opts(out, 1, 30000, 6000);
+    HDC dc = gxOpenPrinter(GX_PDF_PRINTER, &o, nullptr);
+    ASSERT_NE(dc, nullptr);
+    ASSERT_TRUE(gxStartPage(dc));
+    GXFONTSPEC spec{};
+    spec.height = c.height;
+    const std::u16string face = u"DejaVu Sans";
+    face.copy(spec.face, face.size());
+    HFONT font = gxCreateFont(dc, &spec);
+    ASSERT_NE(font, nullptr);
+    HFONT old = gxSelectFont(dc, font);
+    const int32_t x0 = 601;
+    ASSERT_TRUE(gxExtTextOut(dc, x0, 3000, 0, nullptr, line.data(), static_cast<int32_t>(line.size()), nullptr));
+    // The layout's places: the widths the context gives, summed.
+    std::vector<double> places;
+    int64_t at = x0;
+    for (char16_t u : line) {
+      if (u != u' ' && u != u'.') places.push_back(double(at) * 72 / 1200);
+      const int32_t w = gxGetCharWidth(dc, nullptr, u);
+      ASSERT_GT(w, 0);
+      at += w;
+    }
+    gxSelectFont(dc, old);
+    gxDeleteFont(font);
+    ASSERT_TRUE(gxPrintPage(dc));
+    ASSERT_TRUE(gxClosePrinter(dc));
+    const std::vector<kvtest::printer::PdfWord> words = kvtest::printer::PdfWords(out, 1);
+    ASSERT_EQ(words.size(), letters.size());
+    double worst = 0;
+    for (size_t i = 0; i < words.size(); ++i) {
+      std::string expected(1, char(letters[i]));
+      if (i + 1 == words.size()) expected += '.';
+      EXPECT_EQ(words[i].text, expected);
+      worst = std::max(worst, std::fabs(words[i].xMin - places[i]));
+    }
+    EXPECT_LE(worst / kMm, 0.01) << "mm off at worst";
+  }
+}
+
 // What is drawn under a curved outline on a PDF page and lies inside it
 // goes on the page as it is, with no clip; what reaches outside is clipped
 // to the outline: at the outline's own level the rest of the level goes
@@ -515,7 +579,15 @@ TEST(PrinterJobs, TextInsideARectangularClipIsWrittenWithoutIt) {
     const kvtest::printer::PdfDrawing drawn = kvtest::printer::ReadPdfDrawing(kvtest::printer::UncompressedPdf(out));
     if (c.clipBoxes >= 0) EXPECT_EQ(drawn.clipBoxes, c.clipBoxes);
     if (c.textObjects >= 0) EXPECT_EQ(drawn.textObjects, c.textObjects);
-    EXPECT_EQ(drawn.textMatrices, 4) << "each line at its own place";
+    EXPECT_EQ(drawn.textMatrices + drawn.textMoves, 4) << "each line starts afresh";
+    // Each line at its own place: an inch from the left, a line (200 units,
+    // 12 pt) below the last, to a hundredth of a millimetre.
+    const std::vector<kvtest::printer::PdfWord> words = kvtest::printer::PdfWords(out, 1);
+    ASSERT_EQ(words.size(), 4u);
+    for (size_t k = 0; k < words.size(); ++k) {
+      EXPECT_NEAR(words[k].xMin, 72.0, 0.0283) << k;
+      EXPECT_NEAR(words[k].yMin - words[0].yMin, 12.0 * double(k), 0.0283) << k;
+    }
     // At 150 pixels per inch the frame covers pixels 150 to 450 across and
     // the lines lie between 150 and 300 down.
     const auto px = kvtest::printer::RenderPdfGray(out, 1, 150);
