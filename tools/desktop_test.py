@@ -968,6 +968,85 @@ def walk_menus(name, document, titles):
 walk_menus("menus", True, 10)
 walk_menus("shortmenus", False, 4)
 
+# One command, three ways: from its menu (by the keyboard), from its strip
+# button and by its shortcut, each in a session of its own on the sample:
+# Zoom In (View, its item by the arrows; the zoom strip's top button;
+# Ctrl and the keypad's plus) shows the same design view each way, and not
+# the one it started with (the zoom is the view's, not the document's).
+def one_way(name, steps, box):
+    proc, doc, env = start(name, "box * -> 6\n", trace=True)
+    window, size = frame_window(proc)
+    if not check(window is not None and until(lambda: traced(proc, "slot appAfterStart")),
+                 name + ": the frame shows"):
+        proc.kill()
+        return None
+    settled_paint(proc, env)
+    steps(window)
+    time.sleep(1)
+    shot = settled_paint(proc, env) and screenshot(window, name)
+    proc.kill()
+    proc.wait()
+    return xwdimage.crop(shot, *box) if shot else None
+
+
+def zoom_by_menu(window):
+    xdo("mousemove", "--window", window, 600, 600)
+    xdo("key", "alt+v")
+    time.sleep(0.4)
+    xdo("key", "Down", "Down", "Down")  # Show Status Strip, Fit to Window, Zoom In
+    time.sleep(0.3)
+    xdo("key", "Return")
+
+
+def zoom_by_strip(window):
+    xdo("mousemove", "--window", window, 1268, 56)
+    time.sleep(0.3)
+    xdo("click", 1)
+
+
+def zoom_by_keys(window):
+    xdo("mousemove", "--window", window, 700, 500)
+    xdo("key", "ctrl+KP_Add")
+
+
+VIEW_BOX = (262, 110, 950, 790)  # inside the sheet frame, below the tabs
+unzoomed = one_way("zoom-none", lambda window: None, VIEW_BOX)
+zoomed = [one_way("zoom-" + how, steps, VIEW_BOX)
+          for how, steps in (("menu", zoom_by_menu), ("strip", zoom_by_strip), ("keys", zoom_by_keys))]
+if unzoomed and all(zoomed):
+    check(xwdimage.differences(unzoomed, zoomed[0])[0] > 0, "Zoom In from the View menu zooms the design view")
+    for how, view in (("strip button", zoomed[1]), ("shortcut", zoomed[2])):
+        count, first = xwdimage.differences(zoomed[0], view)
+        check(count == 0, "Zoom In by its %s shows the design view its menu item shows" % how,
+              "%d pixels differ, first %r" % (count, first))
+
+
+# Tips and help on the screen: the mouse resting on the font strip's text
+# colour box shows its tip in a window of its own over the frame, and the
+# screen shows it as the headless paint does; a menu item highlighted by
+# the keys puts its help into the status strip, as painted. (The texts
+# themselves are checked headless: FrameStrips, StatusStripJourney.)
+proc, doc, env = start("tips", trace=True)
+window, size = frame_window(proc)
+if check(window is not None and until(lambda: traced(proc, "slot appAfterStart")), "a session for tips shows"):
+    settled_paint(proc, env)
+    before = set(xdo("search", "--onlyvisible", "--pid", proc.pid).stdout.split())
+    xdo("mousemove", "--window", window, 520, 40)
+    xdo("mousemove", "--window", window, 528, 31)
+    tip = until(lambda: set(xdo("search", "--onlyvisible", "--pid", proc.pid).stdout.split()) - before, 10)
+    check(bool(tip), "resting on the colour box shows a tip window", repr(tip))
+    same_as_paint(window, proc, env, "the colour box's tip", over=True)
+    xdo("mousemove", "--window", window, 600, 600)
+    xdo("key", "alt+f")
+    time.sleep(0.3)
+    xdo("key", "Down")
+    time.sleep(0.3)
+    same_as_paint(window, proc, env, "Open highlighted with its help in the status strip", over=True)
+    xdo("key", "Escape")
+    xdo("key", "Escape")
+proc.kill()
+proc.wait()
+
 # The frame stands where the settings keep it. The display going away
 # mid-session ends the designer at once, saying so, and leaves the document
 # as it was.

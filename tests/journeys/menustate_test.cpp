@@ -213,3 +213,36 @@ TEST(MenuStateJourney, TheItemsFollowTheCommandStateRulesInEachSelectionState) {
 }
 
 }  // namespace
+
+namespace {
+
+// The zoom a run's "view-state" lines give, in order.
+std::vector<int> Zooms(const std::string& out) {
+  std::vector<int> zooms;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) {
+    const size_t at = line.find(" zoom ");
+    if (line.rfind("view tool ", 0) == 0 && at != std::string::npos) zooms.push_back(std::atoi(line.c_str() + at + 6));
+  }
+  return zooms;
+}
+
+}  // namespace
+
+// The shortcut View shows beside Fit to Window (F9) fits the view again
+// after a zoom, as the menu's item does.
+TEST(MenuStateJourney, F9FitsTheViewAsFitToWindowDoes) {
+  const std::string root = kvtest::NewTempDir("menustate-f9");
+  const WalkRun r = Walk(root, "view-command 145\nview-state\nmenu-key 120\nview-state\n", 21);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<int> zooms = Zooms(r.out);
+  ASSERT_EQ(zooms.size(), 3u) << r.out;  // zoomed in, after F9, before the walk
+  EXPECT_NE(zooms[0], zooms[1]) << "F9 did not change the zoom";
+  const std::string dir = root + "/menu";
+  std::filesystem::create_directories(dir);
+  const WalkRun byMenu = Walk(dir, "view-command 145\nview-command 143\nview-state\n", 21);
+  ASSERT_EQ(byMenu.status, 0) << byMenu.err;
+  const std::vector<int> fitted = Zooms(byMenu.out);
+  ASSERT_EQ(fitted.size(), 2u) << byMenu.out;
+  EXPECT_EQ(zooms[1], fitted[0]) << "F9 gave another zoom than Fit to Window";
+}
