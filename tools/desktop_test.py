@@ -255,8 +255,8 @@ if check(window is not None, "the designer shows its frame on the display"):
     # into it and the keys typed edit it (the input method commits them).
     # The selected frame's dotted outline turns each time it is painted, so
     # the screen is compared with the paint it is then given.
-    drag(window, (750, 282), (790, 322))
-    xdo("mousemove", "--window", window, 760, 362)
+    drag(window, (749, 299), (788, 338))
+    xdo("mousemove", "--window", window, 759, 376)
     xdo("click", "--repeat", 2, "--delay", 80, 1)
     xdo("type", "--delay", 60, "xyz")
     after = same_as_paint(window, proc, env, "after input", shown=True)
@@ -379,7 +379,7 @@ if check(built.returncode == 0, "the suite's own X client builds", built.stderr[
         # Text (the designer as it starts, in its text tool): a word selected
         # in the design is read as UTF-8 by the other program (rendered when
         # asked); the other program's text is pasted in its place.
-        xdo("mousemove", "--window", window, 690, 368)
+        xdo("mousemove", "--window", window, 691, 382)
         xdo("click", "--repeat", 2, "--delay", 80, 1)
         check(after(proc, CLAIMED, lambda: xdo("key", "ctrl+c")), "Copy of a word claims the desktop's clipboard")
         word = clipboard_bytes("UTF8_STRING")
@@ -607,8 +607,8 @@ proc, doc, env = start("question")
 original = read(doc)
 window, size = frame_window(proc)
 if check(window is not None, "a session without answers shows its frame"):
-    drag(window, (750, 282), (790, 322))
-    xdo("mousemove", "--window", window, 760, 362)
+    drag(window, (749, 299), (788, 338))
+    xdo("mousemove", "--window", window, 759, 376)
     xdo("click", "--repeat", 2, "--delay", 80, 1)
     xdo("type", "--delay", 60, "xyz")
     time.sleep(0.5)
@@ -716,7 +716,7 @@ window, size = frame_window(proc)
 if check(window is not None and until(lambda: traced(proc, "slot appAfterStart")),
          "a session to compare with kvedit shows its frame"):
     time.sleep(0.5)
-    xdo("mousemove", "--window", window, 760, 290)
+    xdo("mousemove", "--window", window, 759, 307)
     xdo("click", 1)
     time.sleep(0.5)
     xdo("type", "--delay", 60, "xyz")
@@ -849,8 +849,8 @@ proc, doc, env = start("declined")
 original = read(doc)
 window, size = frame_window(proc)
 if check(window is not None, "a session to decline saving shows its frame"):
-    drag(window, (750, 282), (790, 322))
-    xdo("mousemove", "--window", window, 760, 362)
+    drag(window, (749, 299), (788, 338))
+    xdo("mousemove", "--window", window, 759, 376)
     xdo("click", "--repeat", 2, "--delay", 80, 1)
     xdo("type", "--delay", 60, "xyz")
     time.sleep(0.5)
@@ -1002,6 +1002,199 @@ if check(window is not None, "the frame shows for the strips' contact sheet"):
     wait_exit(proc, 60)
 else:
     proc.kill()
+
+# Captions drawn whole on the screen: the selected layout tab above the
+# sheet (the highlight's box) carries its caption's ink across it, not a
+# letter or two at its left; the font box of the font strip shows the face
+# name its owner draws and nothing under it (the mark column before the
+# name is blank for the sample's face).
+def font_box_marks(shot, strip):
+    left, top, right, bottom = strip
+    white = lambda x, y: shot.pixel(x, y)[:3] == (255, 255, 255)
+    runs, x = [], left
+    while x < right:
+        end = x
+        while end < right and white(end, top + 3):
+            end += 1
+        if end - x >= 40:
+            runs.append((x, end))
+        x = end + 1
+    if len(runs) < 2:
+        return None, 0
+    box = runs[1][0]
+    return box, sum(0 if white(x, y) else 1 for y in range(top + 2, bottom - 2) for x in range(box, box + 8))
+
+
+HIGHLIGHT = (0, 120, 215)  # the selection's colour of the system palette
+proc, doc, env = start("captions")
+window, size = frame_window(proc)
+if check(window is not None, "the frame shows for its captions"):
+    settled_paint(proc, env)  # nothing left to paint
+    shot = screenshot(window, "captions")
+    width, height = geometry(window)
+    above = xwdimage.crop(shot, 220, 42, min(1250, width) - 220, 100)
+    tab = colour_box(above, HIGHLIGHT)
+    if check(tab is not None and tab[2] - tab[0] > 40, "the selected layout tab shows on the highlight", repr(tab)):
+        # The caption is in the highlight's text colour (white): its ink,
+        # on the rows where the cell's left edge is the highlight, runs
+        # from 8 pixels in at the left to 8 pixels in at the right.
+        left, top, right, bottom = tab
+        rows = [y for y in range(top, bottom + 1) if above.pixel(left + 1, y)[:3] == HIGHLIGHT]
+        inked = [x for x in range(left, right + 1) for y in rows if min(above.pixel(x, y)[:3]) >= 224]
+        check(inked and min(inked) <= left + 12 and max(inked) >= right - 14,
+              "the selected layout tab's caption is drawn across its whole cell",
+              "tab %r, ink %r" % (tab, (min(inked), max(inked)) if inked else None))
+    box, marks = font_box_marks(shot, (0, 20, 848, 42))
+    check(box is not None and marks == 0, "the font box shows only the owner-drawn face name",
+          "box at %r, %d pixels of ink in its mark column" % (box, marks))
+    proc.kill()
+    proc.wait()
+else:
+    proc.kill()
+
+# Every menu of the bar on the screen, opened by the keyboard (Alt+F, then
+# Right over each title) and by the mouse (a click on each title): each
+# drop-down shows as the headless paint of the same menu state draws it
+# (its items' greyed and checked marks among it), with the sample open
+# (the main menu's ten titles) and with no document (the short menu's
+# four). The states against the command-state rules are the journey
+# MenuStateJourney's.
+def bar_titles(shot, count):
+    """The x of the middle of each title of the menu bar, from its ink."""
+    dark = [any(sum(shot.pixel(x, y)[:3]) < 200 for y in range(3, 16)) for x in range(shot.width)]
+    runs, start, gap = [], None, 0
+    for x, ink in enumerate(dark + [False] * 12):
+        if ink:
+            if start is None:
+                start = x
+            end, gap = x, 0
+        elif start is not None:
+            gap += 1
+            if gap > 8:
+                runs.append((start + end) // 2)
+                start = None
+    return runs[:count]
+
+
+def walk_menus(name, document, titles):
+    if document:
+        proc, doc, env = start(name)
+    else:
+        env = environment(name)
+        proc = subprocess.Popen([os.path.join(BIN, "kvl")], env=env, stdout=subprocess.DEVNULL,
+                                stderr=open(os.path.join(WORK, name + ".err"), "wb"), cwd=WORK)
+        proc.errors = os.path.join(WORK, name + ".err")
+    window, size = frame_window(proc)
+    if not check(window is not None, name + ": the frame shows"):
+        proc.kill()
+        return
+    settled_paint(proc, env)
+    xdo("mousemove", "--window", window, 600, 600)
+    xdo("key", "alt+f")
+    time.sleep(0.4)
+    for i in range(titles):
+        if i:
+            xdo("key", "Right")
+            time.sleep(0.4)
+        same_as_paint(window, proc, env, "%s menu %d by the keyboard" % (name, i), over=True)
+    xdo("key", "Escape")
+    xdo("key", "Escape")
+    time.sleep(0.3)
+    xs = bar_titles(screenshot(window, name + "_bar"), titles)
+    if check(len(xs) == titles, name + ": the bar shows its %d titles" % titles, repr(xs)):
+        for i, x in enumerate(xs):
+            xdo("mousemove", "--window", window, x, 9)
+            xdo("click", 1)
+            time.sleep(0.4)
+            same_as_paint(window, proc, env, "%s menu %d by the mouse" % (name, i), over=True)
+            xdo("key", "Escape")
+            xdo("key", "Escape")
+            time.sleep(0.3)
+    proc.kill()
+    proc.wait()
+
+
+walk_menus("menus", True, 10)
+walk_menus("shortmenus", False, 4)
+
+# One command, three ways: from its menu (by the keyboard), from its strip
+# button and by its shortcut, each in a session of its own on the sample:
+# Zoom In (View, its item by the arrows; the zoom strip's top button;
+# Ctrl and the keypad's plus) shows the same design view each way, and not
+# the one it started with (the zoom is the view's, not the document's).
+def one_way(name, steps, box):
+    proc, doc, env = start(name, "box * -> 6\n", trace=True)
+    window, size = frame_window(proc)
+    if not check(window is not None and until(lambda: traced(proc, "slot appAfterStart")),
+                 name + ": the frame shows"):
+        proc.kill()
+        return None
+    settled_paint(proc, env)
+    steps(window)
+    time.sleep(1)
+    shot = settled_paint(proc, env) and screenshot(window, name)
+    proc.kill()
+    proc.wait()
+    return xwdimage.crop(shot, *box) if shot else None
+
+
+def zoom_by_menu(window):
+    xdo("mousemove", "--window", window, 600, 600)
+    xdo("key", "alt+v")
+    time.sleep(0.4)
+    xdo("key", "Down", "Down", "Down")  # Show Status Strip, Fit to Window, Zoom In
+    time.sleep(0.3)
+    xdo("key", "Return")
+
+
+def zoom_by_strip(window):
+    xdo("mousemove", "--window", window, 1268, 56)
+    time.sleep(0.3)
+    xdo("click", 1)
+
+
+def zoom_by_keys(window):
+    xdo("mousemove", "--window", window, 700, 500)
+    xdo("key", "ctrl+KP_Add")
+
+
+VIEW_BOX = (262, 110, 950, 790)  # inside the sheet frame, below the tabs
+unzoomed = one_way("zoom-none", lambda window: None, VIEW_BOX)
+zoomed = [one_way("zoom-" + how, steps, VIEW_BOX)
+          for how, steps in (("menu", zoom_by_menu), ("strip", zoom_by_strip), ("keys", zoom_by_keys))]
+if unzoomed and all(zoomed):
+    check(xwdimage.differences(unzoomed, zoomed[0])[0] > 0, "Zoom In from the View menu zooms the design view")
+    for how, view in (("strip button", zoomed[1]), ("shortcut", zoomed[2])):
+        count, first = xwdimage.differences(zoomed[0], view)
+        check(count == 0, "Zoom In by its %s shows the design view its menu item shows" % how,
+              "%d pixels differ, first %r" % (count, first))
+
+
+# Tips and help on the screen: the mouse resting on the font strip's text
+# colour box shows its tip in a window of its own over the frame, and the
+# screen shows it as the headless paint does; a menu item highlighted by
+# the keys puts its help into the status strip, as painted. (The texts
+# themselves are checked headless: FrameStrips, StatusStripJourney.)
+proc, doc, env = start("tips", trace=True)
+window, size = frame_window(proc)
+if check(window is not None and until(lambda: traced(proc, "slot appAfterStart")), "a session for tips shows"):
+    settled_paint(proc, env)
+    before = set(xdo("search", "--onlyvisible", "--pid", proc.pid).stdout.split())
+    xdo("mousemove", "--window", window, 520, 40)
+    xdo("mousemove", "--window", window, 528, 31)
+    tip = until(lambda: set(xdo("search", "--onlyvisible", "--pid", proc.pid).stdout.split()) - before, 10)
+    check(bool(tip), "resting on the colour box shows a tip window", repr(tip))
+    same_as_paint(window, proc, env, "the colour box's tip", over=True)
+    xdo("mousemove", "--window", window, 600, 600)
+    xdo("key", "alt+f")
+    time.sleep(0.3)
+    xdo("key", "Down")
+    time.sleep(0.3)
+    same_as_paint(window, proc, env, "Open highlighted with its help in the status strip", over=True)
+    xdo("key", "Escape")
+    xdo("key", "Escape")
+proc.kill()
+proc.wait()
 
 # The frame stands where the settings keep it. The display going away
 # mid-session ends the designer at once, saying so, and leaves the document

@@ -438,12 +438,15 @@ int32_t appFrameMessageHook(HWND frame, uint32_t message, WPARAM wParam, LPARAM 
       return 0;
     case GXCTL_MSG_DRAWITEM:
       // Owner-drawn control-strip items: drawn by the active view, or by
-      // the default.
-      if (winStripDrawItem(frame, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam))) return 1;
-      return 0;
+      // the default. The answer tells the strip that the item is drawn
+      // (else the strip writes the item's text over the drawing).
+      if (!winStripDrawItem(frame, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam))) return 0;
+      *result = 1;
+      return 1;
     case GXCTL_MSG_MEASUREITEM:
-      if (winStripMeasureRequest(frame, reinterpret_cast<MEASUREITEMSTRUCT*>(lParam))) return 1;
-      return 0;
+      if (!winStripMeasureRequest(frame, reinterpret_cast<MEASUREITEMSTRUCT*>(lParam))) return 0;
+      *result = 1;
+      return 1;
     case WM_SETTINGCHANGE:
       // Without a section name the whole system changed: the screen's
       // resolution and colours are read again.

@@ -28,6 +28,9 @@ namespace {
 
 constexpr const char16_t* kBlockListClass = u"BCBlockList";
 constexpr int32_t kEntryChars = 128;
+// The height of the block list's tab row: a line of the UI face and room
+// above and below it.
+constexpr int32_t kTabRowHeight = GX_UI_FONT_HEIGHT + 8;
 constexpr uint32_t kStrPanelPercent = 1885, kStrSelectTemplate = 1699, kStrMarginsOn = 1899, kStrMarginsOff = 1956,
                    kStrProjectOptions = 1856;
 
@@ -84,7 +87,7 @@ struct BlockList {
 
 BlockList* ListOf(HWND list) { return reinterpret_cast<BlockList*>(gxGetWindowData(list, 0)); }
 
-// The list's entries side by side along its top (above the folder's inner
+// The list's entries side by side in its tab row (above the folder's inner
 // frame), each its text's width and 16 pixels;
 // the selected one on the list's selection brush in the highlight text
 // colour, the others in the window text colour (grey while disabled).
@@ -94,11 +97,7 @@ void PaintBlockList(HWND window, const BlockList* l) {
   if (!dc) return;
   RECT c{};
   GetClientRect(window, &c);
-  // The tab row: above the folder's inner frame.
-  RECT list{};
-  const DOCWINSTR* record = winGetDocWin(GetParent(window));
-  if (record && winRectInBoard(record->boardWindow, window, &list) && record->sheetFrame.top > list.top)
-    c.bottom = std::min(c.bottom, c.top + (record->sheetFrame.top - list.top));
+  c.bottom = std::min(c.bottom, c.top + kTabRowHeight);
   // The layout tabs' captions in the UI face, as the other controls'.
   HFONT font = gxCreateUIFont(dc);
   HFONT old = font ? gxSelectFont(dc, font) : nullptr;
@@ -147,17 +146,10 @@ LRESULT BlockListProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lPara
       return 0;
     case WM_ERASEBKGND:
       return 1;  // the board paints behind the list
-    case WM_NCHITTEST: {
-      // Only the tab row is the list's: below it the folder's page shows
-      // the view, which takes the pointer there.
-      RECT list{};
-      const DOCWINSTR* record = winGetDocWin(GetParent(window));
-      const int32_t y = static_cast<int16_t>(HIWORD(lParam));
-      if (record && winRectInBoard(record->boardWindow, window, &list) && record->sheetFrame.top > list.top &&
-          y >= record->sheetFrame.top - list.top)
-        return GX_HTTRANSPARENT;
-      return GX_HTCLIENT;
-    }
+    case WM_NCHITTEST:
+      // Only the tab row is the list's: below it the folder's page holds
+      // the caption, the buttons and the view, which take the pointer there.
+      return static_cast<int16_t>(HIWORD(lParam)) >= kTabRowHeight ? GX_HTTRANSPARENT : GX_HTCLIENT;
     case kListClear:
       l->entries.clear();
       l->selected = -1;
@@ -177,8 +169,11 @@ LRESULT BlockListProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lPara
       if (l->redraw) InvalidateRect(window, nullptr, 0);
       return 0;
     case kListInnerH:
+      return 0;  // the tabs run edge to edge
     case kListInnerV:
-      return 0;  // the list draws its entries edge to edge: no inner margins
+      // The folder's inner frame starts below the tab row: the caption and
+      // the options button placed from it stay off the tabs.
+      return static_cast<LRESULT>(static_cast<uint32_t>(kTabRowHeight) << 16);
     case kListBrush:
       l->brush = lParam;
       return 0;

@@ -309,6 +309,24 @@ void AddFormatFacts(const MENUSTATESTR* s, MENUFACTSSTR* f) {
 bool ReadsTypes(uint32_t command) { return command == 522; }
 bool ReadsFormats(uint32_t command) { return command == 511 || command == 515; }
 
+// The rule that settles a command: the commands a rule settles together
+// (the clipboard items, Bring to Front and Send to Back, the border items,
+// the style and alignment checks) are settled by their group's rule
+// wherever they stand, not only in the menu that holds the item the rule
+// is named by (Drop Shadows is in the Tools menu, Lines in Format). The
+// zoom checks and the playlist items stay with 480 and 209, whose items
+// the frame's own rules settle first.
+uint32_t RuleOf(uint32_t command) {
+  switch (command) {
+    case 456: case 457: case 136: case 458: return 455;
+    case 465: return 464;
+    case 521: case 523: case 700: return 522;
+    case 510: case 512: case 513: return 511;
+    case 516: case 517: case 518: return 515;
+    default: return command;
+  }
+}
+
 }  // namespace
 
 void winMenuFacts(const MENUSTATESTR* s, MENUFACTSSTR* f, uint32_t command) {
@@ -569,16 +587,17 @@ void winMenuPassItem(MENUPASSSTR* pass, GXMENUOBJ* menu, uint32_t command, int32
     BaseFacts(&pass->state, &pass->facts);
     pass->ready = 1;
   }
-  if (ReadsTypes(command) && !pass->typesRead) {
+  const uint32_t rule = RuleOf(command);
+  if (ReadsTypes(rule) && !pass->typesRead) {
     AddTypeFacts(&pass->state, &pass->facts);
     pass->typesRead = 1;
   }
-  if (ReadsFormats(command) && !pass->formatsRead) {
+  if (ReadsFormats(rule) && !pass->formatsRead) {
     AddFormatFacts(&pass->state, &pass->facts);
     pass->formatsRead = 1;
   }
   pass->items.clear();
-  winMenuRules(command, pass->facts, &pass->items);
+  winMenuRules(rule, pass->facts, &pass->items);
   for (const MENUITEMSETSTR& i : pass->items) ApplyItem(menu, command, position, i);
   // Object Properties: the OLE verbs of the selected object follow it.
   if (command == 548 || command == 652) winAddOleVerbMenu(menu, position, &pass->state);

@@ -14,6 +14,7 @@
 #include <png.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -128,4 +129,57 @@ TEST(StripSheetJourney, TheFrameWithEachStripIsTheKeptContactSheet) {
         }
     EXPECT_EQ(differ, 0) << "strip " << id << " differs from docs/content/strips.png: copy it from " << made.string();
   }
+}
+
+// The font box of the font strip is drawn by its owner: the face's name in
+// the face itself, after a mark column. The strip writes the entry's text
+// only when the owner does not draw it; it once wrote it over the owner's
+// drawing as well (the frame said "drawn" without answering so), leaving
+// "Arial" over "Arial" one mark column apart. The sample's face is neither
+// a printer face nor a character style: the mark column stays blank.
+TEST(StripSheetJourney, TheFontBoxShowsOnlyItsOwnersDrawing) {
+  const std::string dir = kvtest::NewTempDir("fontbox");
+  kvtest::WriteFile(dir + "/summer.kvd", kvtest::ReadFile(std::string(KV_SOURCE_DIR) + "/samples/summer.kvd"));
+  kvtest::WriteFile(dir + "/sheet.txt", "strips-state\nframe-png frame.png\n");
+  const std::string command =
+      "cd '" + dir + "' && timeout 300 " + Bin("kvedit") + " summer.kvd sheet.txt >sheet.out 2>sheet.err";
+  const int status = std::system(command.c_str());
+  const std::string out = kvtest::ReadFile(dir + "/sheet.out");
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << kvtest::ReadFile(dir + "/sheet.err");
+  Rect font;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::string first, second, how;
+    if ((words >> first >> second >> how) && first == "strip" && second == "1000" && how == "shown")
+      words >> font.left >> font.top >> font.right >> font.bottom;
+  }
+  ASSERT_GT(font.bottom - font.top, 10) << out;
+  Rgb frame;
+  ASSERT_TRUE(ReadPng(dir + "/frame.png", &frame));
+  auto white = [&](int x, int y) {
+    const unsigned char* p = &frame.pixels[(static_cast<size_t>(y) * frame.width + x) * 3];
+    return p[0] == 255 && p[1] == 255 && p[2] == 255;
+  };
+  // The boxes' insides are white: along a line just inside their tops the
+  // style box comes first, the font box second.
+  const int probe = font.top + 3;
+  std::vector<std::pair<int, int>> runs;
+  for (int x = font.left; x < font.right;) {
+    int end = x;
+    while (end < font.right && white(end, probe)) ++end;
+    if (end - x >= 40) runs.emplace_back(x, end);
+    x = end + 1;
+  }
+  ASSERT_GE(runs.size(), 2u) << "no font box found in the font strip";
+  const int left = runs[1].first;
+  int inked = 0;
+  for (int y = font.top + 2; y < font.bottom - 2; ++y)
+    for (int x = left; x < left + 8; ++x) inked += white(x, y) ? 0 : 1;
+  EXPECT_EQ(inked, 0) << "the strip wrote the entry's text under the owner's drawing at x " << left;
+  // The owner's drawing is there: the face's name after the mark column.
+  int name = 0;
+  for (int y = font.top + 2; y < font.bottom - 2; ++y)
+    for (int x = left + 8; x < std::min(runs[1].second, left + 60); ++x) name += white(x, y) ? 0 : 1;
+  EXPECT_GT(name, 0) << "the font box shows no face name";
 }

@@ -341,6 +341,37 @@ TEST_F(FrameStrips, StripsShownAgainAreRefreshedWhenIdle) {
 
 HWND g_clicked;
 intptr_t g_value = 0;
+// The mouse resting on an owner-drawn box of the strips shows its tip in
+// the strip's words; the font name box has none.
+TEST_F(FrameStrips, TheOwnerDrawnBoxesShowTheirTips) {
+  const struct {
+    int32_t slot, item;
+    const char16_t* tip;  // null: no tip
+  } cases[] = {
+      {1, 4049, u"Border/Line Type"},          {1, 21071, u"Border/Line Thickness"},
+      {0, 21064, u"Set the color of object"},  {1, 21067, u"Set the background color of object"},
+      {1, 21072, u"Border/Line Color"},        {0, 21031, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.item);
+    HWND strip = appControlStrip(c.slot);
+    ASSERT_TRUE(strip);
+    // Off every part first, then onto the box's middle.
+    SendMessage(strip, WM_MOUSEMOVE, 0, MAKELPARAM(0x7FFF, 0x7FFF));
+    const GXCTLPART p = Part(c.slot, c.item);
+    const int32_t x = (p.rect.left + p.rect.right) / 2, y = (p.rect.top + p.rect.bottom) / 2;
+    SendMessage(strip, WM_MOUSEMOVE, 0, MAKELPARAM(static_cast<uint16_t>(x), static_cast<uint16_t>(y)));
+    const GXTESTTIP tip = gxTestTip();
+    if (c.tip) {
+      EXPECT_TRUE(tip.shown);
+      EXPECT_EQ(tip.text, std::u16string(c.tip));
+    } else {
+      EXPECT_FALSE(tip.shown && tip.textId == static_cast<uint32_t>(c.item));
+    }
+    gxPopupHide();
+  }
+}
+
 void Clicked(HWND window, intptr_t value) {
   g_clicked = window;
   g_value = value;

@@ -18,6 +18,7 @@
 #include "doc/newdocreq.h"
 #include "doc/view.h"
 #include "gxmemman/strings.h"
+#include "gxwin/controlpaint.h"
 #include "gxwin/dlgdraw.h"
 #include "gxwin/gxres.h"
 #include "gxwin/gxtest.h"
@@ -113,14 +114,15 @@ TEST_F(Board, PlacesTheFolderViewFrameRulersAndDesignBar) {
       // margins 10 and 10 around the width 200); board area 5 down and up
       // (board part); the design bar (22 high) and its part's bottom
       // margin 3 above the board area's bottom; the block tab's margins
-      // 30, 8, 30; the folder margins 24 top and bottom; the design frame 3
+      // 30, 8, 30; the block list's tab row (20 pixels) above its inner
+      // frame; the folder margins 24 top and bottom; the design frame 3
       // inside the folder. The design property panel (one row: its part's
       // margins 2 and 12 around a 20-pixel item) takes 34 pixels at the
       // area's bottom, below the design bar.
-      {800, 600, VIEWF_HRULER | VIEWF_VRULER, {261, 48, 759, 501}, 25, 23, {258, 528, 762, 550}},
-      {800, 600, 0, {261, 48, 759, 501}, 0, 0, {258, 528, 762, 550}},
-      {300, 200, VIEWF_HRULER | VIEWF_VRULER, {261, 48, 519, 256}, 25, 23, {258, 283, 522, 305}},
-      {0, 0, VIEWF_HRULER, {261, 48, 519, 256}, 25, 0, {258, 283, 522, 305}},
+      {800, 600, VIEWF_HRULER | VIEWF_VRULER, {261, 68, 759, 501}, 25, 23, {258, 528, 762, 550}},
+      {800, 600, 0, {261, 68, 759, 501}, 0, 0, {258, 528, 762, 550}},
+      {300, 200, VIEWF_HRULER | VIEWF_VRULER, {261, 68, 519, 256}, 25, 23, {258, 283, 522, 305}},
+      {0, 0, VIEWF_HRULER, {261, 68, 519, 256}, 25, 0, {258, 283, 522, 305}},
   };
   for (const Case& c : cases) {
     const std::string what = std::to_string(c.width) + "x" + std::to_string(c.height) + " flags " +
@@ -155,10 +157,11 @@ TEST_F(Board, PlacesTheFolderViewFrameRulersAndDesignBar) {
     ExpectRect(r->sheetFrame,
                RECT{c.designFrame.left - 3, c.designFrame.top - 3, c.designFrame.right + 3, c.designFrame.bottom + 3},
                what + " folder frame");
-    // The options button sits in the block area's top right corner.
+    // The options button sits in the top right corner of the block area
+    // below the tab row.
     RECT area{};
     winGetBlockArea(board, &area);
-    ExpectRect(Rect(r->optionsButton), RECT{area.right - 18, area.top + 2, area.right - 2, area.top + 18},
+    ExpectRect(Rect(r->optionsButton), RECT{area.right - 18, area.top + 22, area.right - 2, area.top + 38},
                what + " options");
     SendMessage(board, WM_CLOSE, 0, 0);
     EXPECT_FALSE(IsWindow(board)) << what;
@@ -515,8 +518,8 @@ TEST_F(Board, WritesASnapshotOfTheSampleProjectsWindowTree) {
   EXPECT_EQ((at(16) << 24) | (at(17) << 16) | (at(18) << 8) | at(19), 800u);
   EXPECT_EQ((at(20) << 24) | (at(21) << 16) | (at(22) << 8) | at(23), 600u);
   // The sample's blocks are listed, and the pixels show the tree: the
-  // left panel over x 18-217, the design frame at (261, 48) holding the top
-  // ruler over x 284-758, y 48-72, the left ruler over x 261-283, and the
+  // left panel over x 18-217, the design frame at (261, 68) holding the top
+  // ruler over x 284-758, y 68-92, the left ruler over x 261-283, and the
   // design view below and right.
   EXPECT_GT(winBlockListCount(r), 1);
   HDC dc = gxGetDIBDC(800, 600);
@@ -529,10 +532,10 @@ TEST_F(Board, WritesASnapshotOfTheSampleProjectsWindowTree) {
     int32_t x, y;
     COLORREF colour;
   } pixels[] = {
-      {300, 60, 0xC08040},   // top ruler
+      {300, 80, 0xC08040},   // top ruler
       {270, 300, 0xC08040},  // left ruler
       {300, 300, 0xF8F8F8},  // design view
-      {270, 52, 0xC08040},   // the left ruler runs up to the frame's top
+      {270, 72, 0xC08040},   // the left ruler runs up to the frame's top
       {240, 300, 0xD8CCC0},  // board area beside the folder: the theme's board face
       {100, 30, 0x806040},   // the actions tab's caption at the panel's top
       {100, 50, 0xFFF8F0},   // its page, open
@@ -654,6 +657,74 @@ TEST_F(Board, DrawsTheFallbackRingsWithoutATheme) {
 // Message 1141: the board paints behind a child into the child's context,
 // and behind the view frame the glow follows along the child's edge; the
 // design bar gets no glow.
+// The layout tabs above the sheet show their whole captions: no folder
+// button (caption, options, label template) lies over a tab's caption
+// (the caption button once lay over the tab row and painted the board
+// over all but the first letters). Each tab's cell is its caption's width
+// in the UI face and 8 pixels either side; in the board's paint the
+// caption's ink reaches into the right half of the text.
+TEST_F(Board, TheLayoutTabsShowTheirWholeCaptions) {
+  winSetViewFlags(VIEWF_HRULER | VIEWF_VRULER);
+  const std::u16string sample = kvos::ToUtf16(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd");
+  HWND board = winNewDocWindow(nullptr, sample.c_str(), nullptr, 0);
+  ASSERT_TRUE(board);
+  Size(board, 900, 600);
+  DOCWINSTR* r = winGetDocWin(board);
+  ASSERT_NE(r, nullptr);
+  ASSERT_GT(winBlockListCount(r), 1);
+  RECT list{};
+  ASSERT_TRUE(winRectInBoard(board, r->blockList, &list));
+  // The shown folder buttons (the caption, options and label template
+  // buttons), in the board.
+  std::vector<RECT> buttons;
+  for (HWND b : {r->captionButton, r->optionsButton, r->stockButton}) {
+    RECT placed{};
+    if (b && IsWindowVisible(b) && winRectInBoard(board, b, &placed) && placed.right > placed.left &&
+        placed.bottom > placed.top)
+      buttons.push_back(placed);
+  }
+  const int32_t rowBottom = r->sheetFrame.top;
+  ASSERT_GT(rowBottom - list.top, GX_UI_FONT_HEIGHT);
+  HDC dc = gxGetDIBDC(900, 600);
+  ASSERT_NE(dc, nullptr);
+  gxSetWindowExt(dc, GX_SCREEN_DPI, GX_SCREEN_DPI, nullptr);
+  gxTestPaintInto(board, dc);
+  // Measured as the list measures them: the UI face in the paint's units.
+  HDC measure = gxGetDIBDC(8, 8);
+  ASSERT_NE(measure, nullptr);
+  gxSetWindowExt(measure, GX_SCREEN_DPI, GX_SCREEN_DPI, nullptr);
+  HFONT font = gxCreateUIFont(measure);
+  HFONT old = gxSelectFont(measure, font);
+  int32_t x = list.left;
+  for (int32_t i = 0; i < winBlockListCount(r); ++i) {
+    const std::u16string text = winBlockListText(r, i);
+    SIZE s{};
+    gxGetTextExtent(measure, text.c_str(), static_cast<int32_t>(text.size()), &s);
+    const std::string what = "tab " + std::to_string(i) + " \"" + kvos::ToUtf8(text) + "\"";
+    // No folder button lies over the caption (a line of the UI face at the
+    // row's top at least).
+    const RECT caption{x + 8, list.top, x + 8 + s.cx, list.top + GX_UI_FONT_HEIGHT};
+    for (const RECT& b : buttons)
+      EXPECT_FALSE(b.left < caption.right && caption.left < b.right && b.top < caption.bottom &&
+                   caption.top < b.bottom)
+          << what << ": a folder button at " << b.left << "," << b.top << " lies over its caption";
+    if (text.find_first_not_of(u' ') != std::u16string::npos && x + 8 + s.cx < list.right) {
+      const COLORREF back = gxGetPixel(dc, x + 1, list.top + 1) & 0xFFFFFF;
+      int32_t ink = 0;
+      for (int32_t y = list.top; y < rowBottom; ++y)
+        for (int32_t px = x + 8 + s.cx / 2; px < x + 8 + s.cx; ++px)
+          ink += (gxGetPixel(dc, px, y) & 0xFFFFFF) != back;
+      EXPECT_GT(ink, 0) << what << ": the right half of its caption is not drawn";
+    }
+    x += s.cx + 16;
+  }
+  gxSelectFont(measure, old);
+  gxDeleteFont(font);
+  gxDeleteDC(measure);
+  gxDeleteDC(dc);
+  SendMessage(board, WM_CLOSE, 0, 0);
+}
+
 TEST_F(Board, PaintsBehindAChildWithTheGlowOfItsControls) {
   HWND board = Open();
   ASSERT_TRUE(board);

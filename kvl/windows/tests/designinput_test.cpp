@@ -59,8 +59,10 @@ class DesignInput : public ::testing::Test {
     const std::u16string sample = kvos::ToUtf16(std::string(KV_SOURCE_DIR) + "/tests/fixtures/summer.kvd");
     board_ = winNewDocWindow(nullptr, sample.c_str(), nullptr, 0);
     ASSERT_TRUE(board_);
-    MoveWindow(board_, 0, 0, 1200, 1000, 1);
-    SendMessage(board_, WM_SIZE, 0, MAKELPARAM(1200, 1000));
+    // The view the points below were chosen in: the board's client less
+    // its panels, bars, the folder's tab row and margins.
+    MoveWindow(board_, 0, 0, 1200, 1020, 1);
+    SendMessage(board_, WM_SIZE, 0, MAKELPARAM(1200, 1020));
     DOCWINSTR* record = winGetDocWin(board_);
     ASSERT_NE(record, nullptr);
     view_ = record->view;

@@ -226,8 +226,9 @@ class ShellModelBoard : public ::testing::Test {
 };
 
 // Every rectangle of the board restated from its margins (main 8, board
-// 0/5, design bar 30/0/30/3, block tab 30/8/30/0, folder 24 top and
-// bottom, design frame 3, rulers 25 high and 23 wide) for random client
+// 0/5, design bar 30/0/30/3, block tab 30/8/30/0, the block list's tab
+// row 20 above its inner frame, folder 24 top and bottom, design frame 3,
+// rulers 25 high and 23 wide) for random client
 // sizes, negative and zero among them.
 TEST_F(ShellModelBoard, BoardRectanglesFollowTheGeometryRulesForAnySize) {
   HWND board = Open();
@@ -256,7 +257,7 @@ TEST_F(ShellModelBoard, BoardRectanglesFollowTheGeometryRulesForAnySize) {
     area.bottom -= 5;
     const RECT strip{area.left + 30, area.bottom - panelBottom - 3 - bar, area.right - 30, area.bottom - panelBottom - 3};
     const RECT block{area.left + 30, area.top + 8, area.right - 30, area.bottom - (3 + bar) - panelBottom};
-    const RECT folder{block.left, block.top + 24, block.right, block.bottom - 24};
+    const RECT folder{block.left, block.top + 20 + 24, block.right, block.bottom - 24};
     const RECT frame{folder.left + 3, folder.top + 3, folder.right - 3, folder.bottom - 3};
     const int32_t fw = frame.right - frame.left, fh = frame.bottom - frame.top;
     RECT got{};
