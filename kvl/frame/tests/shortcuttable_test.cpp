@@ -37,6 +37,11 @@ TEST(ShortcutTable, TheMenuTextsShortcutsGiveTheirCommands) {
       {"F3, Find Next", 0x72, 462, 2079, u"\tF3"},
       {"Ctrl and plus, Zoom In", GX_KEY_CTRL | 0xBB, 145, 1332, u"\tCtrl +"},
       {"Ctrl and the keypad's plus, Zoom In", GX_KEY_CTRL | 0x6B, 145, 0, nullptr},
+      // The File and View menus show these beside their items (menu 2000).
+      {"Ctrl+N, New", GX_KEY_CTRL | 'N', 353, 0, nullptr},
+      {"Ctrl+O, Open", GX_KEY_CTRL | 'O', 352, 0, nullptr},
+      {"Ctrl+P, Print", GX_KEY_CTRL | 'P', 448, 0, nullptr},
+      {"F9, Fit to Window", 0x78, 143, 0, nullptr},
       {"Ctrl and minus: the text tool's", GX_KEY_CTRL | 0xBD, 0, 0, nullptr},
       {"Ctrl and the keypad's minus: the text tool's", GX_KEY_CTRL | 0x6D, 0, 0, nullptr},
       {"Z alone: typed", 'Z', 0, 0, nullptr},
