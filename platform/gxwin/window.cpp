@@ -821,7 +821,9 @@ HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
     if (level <= 0) dc = nullptr;
   }
   if (dc) {
-    // The window's client area within the target, one unit per pixel.
+    // The window's client area within the target, one unit per pixel, at
+    // the windows' resolution.
+    if (gxGetScreenScale() != 1) gxSetDCWindowResolution(dc);
     gxSetMapMode(dc, GX_MM_ANISOTROPIC);
     gxSetWindowExt(dc, GX_SCREEN_DPI, GX_SCREEN_DPI, nullptr);
     gxSetViewportExt(dc, GX_SCREEN_DPI, GX_SCREEN_DPI, nullptr);
