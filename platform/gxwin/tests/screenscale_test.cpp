@@ -3,10 +3,13 @@
 // pictures and cursors at that scale.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "../driver.h"
 #include "gxmemman/arith.h"
 #include "gxwin/caret.h"
 #include "gxwin/controlpaint.h"
@@ -31,6 +34,28 @@ class ScreenScale : public ::testing::Test {
     gxTestSetUIFace(nullptr);
   }
 };
+
+// Headless, GX_SCALE stands for the desktop's scale; anything but 1 to 4
+// is refused, said on standard error, and leaves scale 1.
+TEST_F(ScreenScale, HeadlessTheSettingGivesTheScale) {
+  struct Case {
+    const char* value;
+    int32_t scale;
+    bool said;
+  };
+  for (const Case c : {Case{"2", 2, false}, Case{"4", 4, false}, Case{"5", 1, true}, Case{"0", 1, true},
+                       Case{"2x", 1, true}, Case{"", 1, false}}) {
+    SCOPED_TRACE(c.value);
+    gxSetScreenScale(1);
+    setenv("GX_SCALE", c.value, 1);
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(gxw::StartDriver());
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(gxGetScreenScale(), c.scale);
+    EXPECT_EQ(err.find("GX_SCALE=") != std::string::npos, c.said) << err;
+  }
+  unsetenv("GX_SCALE");
+}
 
 TEST_F(ScreenScale, OnlyOneToFourAndTheResolutionsFollow) {
   for (int32_t refused : {0, -1, 5, 100}) EXPECT_FALSE(gxSetScreenScale(refused)) << refused;
