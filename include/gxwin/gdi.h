@@ -48,9 +48,8 @@ GXAPI HDC gxCreateIC(GXCSTR printer);
 GXAPI BOOL gxDeleteDC(HDC dc);
 
 // Window contexts. gxGetDC gives a context for drawing into a window at the
-// windows' resolution (GX_SCREEN_DPI times the screen's scale: the layer
-// draws off screen; its default mapping stays GX_SCREEN_DPI pixels to the
-// inch of design units, so that a window extent of GX_SCREEN_DPI is one unit
+// windows' resolution (gxWindowDpi: GX_SCREEN_DPI times the screen's scale;
+// the layer draws off screen; a window extent of that resolution is one unit
 // a pixel), null for no window; gxReleaseDC hands it back and answers 0 for a context that was
 // not got for that window (information contexts are deleted, not
 // released).
@@ -76,9 +75,9 @@ GXAPI int32_t gxGetScreenScale();
 // The windows' pixels per inch: GX_SCREEN_DPI times the screen's scale.
 inline int32_t gxWindowDpi() { return GX_SCREEN_DPI * gxGetScreenScale(); }
 // Gives a context the windows' resolution (GX_SCREEN_DPI times the
-// screen's scale) as its pixels per inch, its mapping left as it is: the
-// window library does so for the contexts it paints windows into. 0 for an
-// unknown context or a PDF page.
+// screen's scale) as its pixels per inch and its viewport extent (its window
+// extent and origins left as they are): the window library does so for the
+// contexts it paints windows into. 0 for an unknown context or a PDF page.
 GXAPI BOOL gxSetDCWindowResolution(HDC dc);
 // Window contexts handed out by gxGetDC since the start, and those of a
 // window not yet released (for tests of callers that share one context).

@@ -115,7 +115,10 @@ int32_t gxGetScreenScale() { return g_scale.load(); }
 BOOL gxSetDCWindowResolution(HDC dc) {
   std::lock_guard<std::mutex> lock(Lock());
   if (!IsDC(dc) || dc->kind == 4) return FALSE;
+  // The viewport follows, as on a new context: a window extent of the same
+  // resolution is one unit a pixel.
   dc->logPixelsX = dc->logPixelsY = GX_SCREEN_DPI * g_scale.load();
+  dc->viewportExtX = dc->viewportExtY = (dc->viewportExtY < 0 ? -1 : 1) * dc->logPixelsX;
   return TRUE;
 }
 
@@ -145,8 +148,7 @@ HDC gxGetDC(HWND window) {
   auto* dc = new GXDC;
   dc->kind = 2;
   dc->window = window.id;
-  dc->logPixelsX = dc->logPixelsY = GX_SCREEN_DPI * g_scale.load();
-  dc->viewportExtX = dc->viewportExtY = GX_SCREEN_DPI;
+  dc->logPixelsX = dc->logPixelsY = dc->viewportExtX = dc->viewportExtY = GX_SCREEN_DPI * g_scale.load();
   dc->font = StockFont();
   if (shown && IsDC(image) && image->surface &&
       cairo_surface_get_type(image->surface) == CAIRO_SURFACE_TYPE_IMAGE) {

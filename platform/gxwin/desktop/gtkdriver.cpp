@@ -232,7 +232,7 @@ HDC HeadlessPaint(HWND top, RECT* place) {
   HDC dc = gxGetDIBDC(std::max<int32_t>(r.right - r.left, 1), std::max<int32_t>(r.bottom - r.top, 1));
   if (!dc) return nullptr;
   gxSetDCWindowResolution(dc);
-  gxSetWindowExt(dc, GX_SCREEN_DPI, GX_SCREEN_DPI, nullptr);
+  gxSetWindowExt(dc, gxWindowDpi(), gxWindowDpi(), nullptr);
   gxTestPaintInto(top, dc);
   if (place) *place = r;
   return dc;
@@ -479,7 +479,7 @@ void GtkDriver::Resize(Native& n, int32_t width, int32_t height) {
   HDC fresh = gxGetDIBDC(width, height);
   if (!fresh) return;
   gxSetDCWindowResolution(fresh);
-  gxSetWindowExt(fresh, GX_SCREEN_DPI, GX_SCREEN_DPI, nullptr);
+  gxSetWindowExt(fresh, gxWindowDpi(), gxWindowDpi(), nullptr);
   if (n.backing) gxDeleteDC(n.backing);
   n.backing = fresh;
   n.width = width;

@@ -74,9 +74,12 @@ TEST_F(ScreenScale, OnlyOneToFourAndTheResolutionsFollow) {
     gxReleaseDC(HWND(), screen);
     HDC dc = gxGetDC(window);
     EXPECT_EQ(gxGetDeviceCaps(dc, GX_LOGPIXELSX), GX_SCREEN_DPI * scale);
-    // Window contexts keep one unit a device pixel where their users ask
-    // for GX_SCREEN_DPI units an inch.
-    gxSetWindowExt(dc, GX_SCREEN_DPI, GX_SCREEN_DPI, nullptr);
+    // An inch of design units is an inch of the screen, and a window
+    // extent of the windows' resolution one unit a pixel.
+    POINT inch{1200, 0};
+    gxLPtoDP(dc, &inch, 1);
+    EXPECT_EQ(inch.x, GX_SCREEN_DPI * scale);
+    gxSetWindowExt(dc, gxWindowDpi(), gxWindowDpi(), nullptr);
     POINT p{40, 0};
     gxLPtoDP(dc, &p, 1);
     EXPECT_EQ(p.x, 40);
