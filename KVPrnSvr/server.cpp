@@ -128,6 +128,7 @@ class Server : public PMHOST {
  public:
   explicit Server(const PMSERVEROPTIONS& options) : options_(options) {}
   ~Server() override {
+    held_.reset();  // before the queue it was a job of
     manager_.reset();
     if (tray_) tray_->End();
     jobObjects_.clear();
@@ -144,10 +145,19 @@ class Server : public PMHOST {
     if (pid > 0) children_[pid] = job;
     return pid > 0;
   }
-  void Balloon(const std::u16string* text, int32_t seconds) override {
-    if (!text || !trayIcon_) return;
+  // A balloon shows only with the icon; while it shows, its job is held
+  // (and the print manager with it: a finished last job's balloon is not
+  // withdrawn by the end of the run before its seconds are over).
+  void Balloon(const std::u16string* text, int32_t seconds, const PMJOBREF& job) override {
+    if (!trayIcon_) return;
+    held_.reset();
+    if (!text) return;
     std::fprintf(stderr, "kvprnsvr: %s\n", kvos::ToUtf8(*text).c_str());
     if (tray_) tray_->Balloon(std::u16string(), *text, seconds);
+    if (seconds > 0 && job) {
+      held_ = job;
+      heldUntil_ = NowMs() + static_cast<uint64_t>(seconds) * 1000;
+    }
   }
   void BringForward() override {
     shown_ = true;
@@ -259,6 +269,8 @@ class Server : public PMHOST {
   std::map<std::string, JobObject> jobObjects_;
   // The printing programs started, each with the job it was started for.
   std::map<pid_t, std::weak_ptr<CKVPrintManagerJob>> children_;
+  PMJOBREF held_;            // the job of the balloon shown, until heldUntil_ (ms)
+  uint64_t heldUntil_ = 0;
   uint64_t nextJob_ = 0;
   std::string programDir_, spool_;
   bool shown_ = false, trayIcon_ = false;
@@ -632,7 +644,8 @@ bool Server::Serve(pollfd* bus, uint64_t* timeout) {
     }
   }
   Reap();
-  const bool busy = (manager_ && manager_->Count() > 0) || !jobObjects_.empty();
+  if (held_ && NowMs() >= heldUntil_) held_.reset();
+  const bool busy = (manager_ && manager_->Count() > 0) || !jobObjects_.empty() || held_;
   if (busy) lastActive_ = NowMs();
   else if (NowMs() - lastActive_ >= static_cast<uint64_t>(options_.idleSeconds) * 1000) return false;
   return true;

@@ -53,10 +53,12 @@ def environment(name, script=None):
     return env
 
 
-def start(name, script=None, settings=None, source=None, trace=False):
+def start(name, script=None, settings=None, source=None, trace=False, scale=None):
     doc = os.path.join(WORK, name + ".kvd")
     shutil.copyfile(source or os.path.join(ROOT, "samples", "summer.kvd"), doc)
     env = environment(name, script)
+    if scale is not None:
+        env["GDK_SCALE"] = str(scale)
     if settings:
         folder = os.path.join(env["XDG_CONFIG_HOME"], "korvaline")
         os.makedirs(folder, exist_ok=True)
@@ -1193,6 +1195,53 @@ if check(window is not None and until(lambda: traced(proc, "slot appAfterStart")
     same_as_paint(window, proc, env, "Open highlighted with its help in the status strip", over=True)
     xdo("key", "Escape")
     xdo("key", "Escape")
+proc.kill()
+proc.wait()
+
+# A screen the desktop scales by 2 (GDK_SCALE=2): the designer works in the
+# screen's own pixels. The frame takes the place and size the settings keep
+# (device pixels) on the screen as they stand, a click at a pixel of the
+# screen reaches the menu bar at that pixel, and the drop-down it opens
+# shows the headless paint of that scale pixel for pixel (no pixel of the
+# backing surface stretched or smoothed on its way).
+proc, doc, env = start("scaled", settings="[FrameWindow]\nLeft=40\nTop=30\nWidth=1000\nHeight=760\n", trace=True,
+                       scale=2)
+window, size = frame_window(proc)
+if check(window is not None and until(lambda: traced(proc, "slot appAfterStart")),
+         "a session on a screen scaled by 2 shows its frame"):
+    check(traced(proc, "desktop: the desktop scales by 2"), "the desktop's scale reaches the window library")
+    check(geometry(window, place=True) == (1000, 760, 40, 30),
+          "the frame stands where the settings keep it in the screen's pixels", repr(geometry(window, place=True)))
+    # The second entry of the menu bar ("Edit", right of "File", which
+    # takes the bar's first 70 pixels): the press reaches the bar at the
+    # screen pixel clicked, not at the toolkit's logical point, and the
+    # entry's drop-down opens, a window of its own.
+    xdo("mousemove", "--window", window, 100, 20)
+    xdo("click", 1)
+    dropped = until(lambda: [w for w in xdo("search", "--onlyvisible", "--pid", proc.pid).stdout.split()
+                             if w != window] or None, 10)
+    check(traced(proc, "desktop: message 513 at 100,20 to GXMENUBAR"), "the press reaches the bar at the pixel clicked",
+          read(proc.errors).decode("utf-8", "replace")[-400:])
+    check(dropped is not None, "a click on the scaled menu bar opens its drop-down")
+    if dropped:
+        # The drop-down on the screen is its headless paint laid over the
+        # frame's: the part of the screen it covers, pixel for pixel.
+        width, height, x, y = geometry(dropped[0], place=True)
+        count = -1
+        for attempt in range(3):
+            paint = settled_paint(proc, env)
+            if paint is None:
+                continue
+            shot = screen_over(window, "scaled_drop-down")
+            count, first = xwdimage.differences(xwdimage.crop(shot, x - 40, y - 30, width, height),
+                                                xwdimage.crop(paint, x - 40, y - 30, width, height))
+            if count == 0:
+                break
+        check(width > 100 and count == 0, "the scaled drop-down shows its headless paint pixel for pixel",
+              "%dx%d, %d pixels differ" % (width, height, count))
+        xdo("key", "Escape")
+        check(until(lambda: xdo("search", "--onlyvisible", "--pid", proc.pid).stdout.split() == [window] or None, 10),
+              "Escape closes the scaled drop-down")
 proc.kill()
 proc.wait()
 

@@ -153,7 +153,7 @@ HRESULT CKVPrintManagerJob::Completed(HRESULT result) {
   PMHOST* host = manager_->Host();
   host->Balloon(nullptr, 0);
   const std::u16string text = pmFormat(PMS_FINISHED, args_.jobName);
-  host->Balloon(&text, 5);
+  host->Balloon(&text, 5, manager_->RefOf(this));
   return manager_->RemoveJob(manager_->IndexOf(this));
 }
 
@@ -171,7 +171,7 @@ HRESULT CKVPrintManagerJob::Stalled(const std::u16string& status) {
     if (!args_.minimized) host->BringForward();
   }
   const std::u16string text = pmFormat(PMS_NEEDS_USER, args_.jobName);
-  host->Balloon(&text, 5);
+  host->Balloon(&text, 5, manager_->RefOf(this));
   return state_ == PM_JOB_STALLED_BEHIND ? PM_S_FALSE : PM_S_OK;
 }
 
@@ -265,6 +265,12 @@ CKVPrintManagerJob* CKVPrintManager::Job(int32_t index) const {
   return index >= 0 && index < Count() ? jobs_[index].get() : nullptr;
 }
 
+PMJOBREF CKVPrintManager::RefOf(const CKVPrintManagerJob* job) const {
+  for (const PMJOBREF& j : jobs_)
+    if (j.get() == job) return j;
+  return nullptr;
+}
+
 int32_t CKVPrintManager::IndexOf(const CKVPrintManagerJob* job) const {
   for (int32_t i = 0; i < Count(); ++i)
     if (jobs_[i].get() == job) return i;
@@ -287,7 +293,7 @@ HRESULT CKVPrintManager::AddJob(PMJOBARGS args, std::shared_ptr<IKVPrintJobNotif
     return PM_E_OUTOFMEMORY;
   }
   const std::u16string balloon = pmFormat(PMS_STARTING, job->args_.jobName);
-  host_->Balloon(&balloon, 5);
+  host_->Balloon(&balloon, 5, job);
   jobs_.push_back(job);
   if (jobs_.size() == 1) selected_ = 0;
   host_->ListChanged();

@@ -64,8 +64,12 @@ class PMHOST {
   virtual bool LaunchFor(const std::u16string& command, const std::shared_ptr<CKVPrintManagerJob>& job) {
     return Launch(command);
   }
-  // A balloon of the tray icon (no text: the shown one is withdrawn).
-  virtual void Balloon(const std::u16string* text, int32_t seconds) {}
+  // A balloon of the tray icon (no text: the shown one is withdrawn) about
+  // a job: the host may keep a reference on the job for the balloon's
+  // seconds (the job and its files outlive the queue while it shows); a
+  // later balloon or one without text ends that hold.
+  virtual void Balloon(const std::u16string* text, int32_t seconds,
+                       const std::shared_ptr<CKVPrintManagerJob>& job = nullptr) {}
   // The manager window restored and brought to the front.
   virtual void BringForward() {}
   // A printing program's waiting window: whether it still exists, and
@@ -203,6 +207,8 @@ class CKVPrintManager {
   int32_t Count() const { return static_cast<int32_t>(jobs_.size()); }
   CKVPrintManagerJob* Job(int32_t index) const;
   int32_t IndexOf(const CKVPrintManagerJob* job) const;
+  // The queue's reference on a job of it (null for none).
+  std::shared_ptr<CKVPrintManagerJob> RefOf(const CKVPrintManagerJob* job) const;
   int32_t AnyInState(int32_t state) const;
   PMHOST* Host() const { return host_; }
   const std::string& Spool() const { return spool_; }

@@ -474,5 +474,35 @@ TEST_F(PrintManagerTray, EndingWithdrawsTheBalloonAndTheItem) {
   EXPECT_EQ(desktop.Closed(), std::vector<uint32_t>{desktop.Notes().back().id});
 }
 
+// The balloon of a finished last job holds the job for its 5 seconds: a
+// print manager that ends a second after its queue emptied still shows the
+// balloon that long before it withdraws it and ends.
+TEST_F(PrintManagerTray, AFinishedJobsBalloonHoldsTheEndForItsSeconds) {
+  Desktop desktop;
+  ASSERT_TRUE(desktop.Ok());
+  Panel panel;
+  std::string a0 = kServer, a1 = "--idle", a2 = "1";
+  char* argv[] = {a0.data(), a1.data(), a2.data(), nullptr};
+  pid_t pid = -1;
+  ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv, environ), 0);
+  ASSERT_TRUE(WaitFor([&] { return panel.HasOwner(kPmBusName); }));
+  std::unique_ptr<IKVPrintSvr2> svr = pmCreatePrintSvr(false);
+  ASSERT_NE(svr, nullptr);
+  Queue(svr.get(), u"last", 1);
+  IKVPrintSvrJob* job = nullptr;
+  ASSERT_EQ(svr->GetNextJob(kvos::ToUtf16(kServer), u"Lab", &job), PM_S_OK);
+  const auto completed = std::chrono::steady_clock::now();
+  EXPECT_EQ(job->Completed(PM_S_OK), PM_S_OK);
+  delete job;
+  ASSERT_TRUE(WaitFor([&] { return desktop.Notes().size() == 2; }));
+  EXPECT_EQ(desktop.Notes().back().body, "Finished printing last");
+  int status = -1;
+  ASSERT_TRUE(WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; }));
+  const auto ended = std::chrono::steady_clock::now();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(ended - completed).count(), 5000);
+  EXPECT_EQ(desktop.Closed(), std::vector<uint32_t>{desktop.Notes().back().id});
+}
+
 }  // namespace
 }  // namespace pm

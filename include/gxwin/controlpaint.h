@@ -29,11 +29,13 @@ enum : uint32_t {
 // at the top instead of centring the lines on the height.
 enum : uint32_t { GX_LABEL_LEFT = 0, GX_LABEL_CENTRE = 1, GX_LABEL_RIGHT = 2, GX_LABEL_TOP = 4 };
 // Sizes in pixels at 96 dpi: the UI font's em height, the square of a check
-// box or radio button, the gap between it and its label.
+// box or radio button, the gap between it and its label (each times the
+// screen's scale, gxGetScreenScale, on the screen).
 enum : int32_t { GX_UI_FONT_HEIGHT = 12, GX_CHECK_BOX_SIZE = 13, GX_CHECK_LABEL_GAP = 5 };
 
 // The font control labels are drawn in: the desktop's plain sans face
-// (gxGetUIFace) at GX_UI_FONT_HEIGHT (in dc's units). The caller
+// (gxGetUIFace) at GX_UI_FONT_HEIGHT times the screen's scale (in dc's
+// units). The caller
 // deletes it. Null when no face can be read.
 GXAPI HFONT gxCreateUIFont(HDC dc);
 // Tests: the face control labels use instead (GX_TEST_FACE, whose measures

@@ -41,7 +41,10 @@ struct GXCURSORIMAGE {
 };
 // The picture of a cursor: its module's cursor resource of its id, and for
 // a standard id the module lacks (a null module among them) the library's
-// own. FALSE (image left alone) for null or a cursor without a picture.
+// own. At a screen scale above 1 (gxGetScreenScale) every pixel of it is a
+// square of that many and the hot spot the square's top left pixel (the
+// picture of one scale is kept until another is asked). FALSE (image left
+// alone) for null or a cursor without a picture.
 GXAPI BOOL gxCursorImage(HCURSOR cursor, GXCURSORIMAGE* image);
 
 // The cursor the display shows over the program's windows: the wait cursor

@@ -48,8 +48,9 @@ GXAPI HDC gxCreateIC(GXCSTR printer);
 GXAPI BOOL gxDeleteDC(HDC dc);
 
 // Window contexts. gxGetDC gives a context for drawing into a window at the
-// screen's resolution (GX_SCREEN_DPI: the layer draws off screen), null for
-// no window; gxReleaseDC hands it back and answers 0 for a context that was
+// windows' resolution (gxWindowDpi: GX_SCREEN_DPI times the screen's scale;
+// the layer draws off screen; a window extent of that resolution is one unit
+// a pixel), null for no window; gxReleaseDC hands it back and answers 0 for a context that was
 // not got for that window (information contexts are deleted, not
 // released).
 enum : int { GX_SCREEN_DPI = 96 };
@@ -62,6 +63,22 @@ GXAPI int32_t gxReleaseDC(HWND window, HDC dc);
 // 0); contexts got afterwards report it.
 GXAPI HDC gxGetScreenDC();
 GXAPI BOOL gxSetScreenMetrics(int32_t dpiX, int32_t dpiY, int32_t width, int32_t height);
+// The screen's scale: device pixels to a pixel of a GX_SCREEN_DPI screen
+// (1 to 4; 2 on a high-resolution screen the desktop shows at double
+// size). Windows are laid out and painted in device pixels: window
+// contexts, the screen's context and the contexts windows paint into
+// report GX_SCREEN_DPI times the scale, so that fonts in points and the
+// library's metrics grow with it. Setting it also sets the screen context's
+// resolution to that (its size stays). 0 for a scale outside 1-4.
+GXAPI BOOL gxSetScreenScale(int32_t scale);
+GXAPI int32_t gxGetScreenScale();
+// The windows' pixels per inch: GX_SCREEN_DPI times the screen's scale.
+inline int32_t gxWindowDpi() { return GX_SCREEN_DPI * gxGetScreenScale(); }
+// Gives a context the windows' resolution (GX_SCREEN_DPI times the
+// screen's scale) as its pixels per inch and its viewport extent (its window
+// extent and origins left as they are): the window library does so for the
+// contexts it paints windows into. 0 for an unknown context or a PDF page.
+GXAPI BOOL gxSetDCWindowResolution(HDC dc);
 // Window contexts handed out by gxGetDC since the start, and those of a
 // window not yet released (for tests of callers that share one context).
 GXAPI uint64_t gxTestWindowDCGets();

@@ -54,7 +54,8 @@ int32_t objHitTestRotated(const OBJECTSTR* object, int32_t x, int32_t y, int32_t
 int32_t objPartCursor(const OBJECTSTR* object, int32_t part, int32_t* cursor, int32_t* status);
 // ---------------------------------------------------------------------------
 // Hit testing against a view: tolerances in screen pixels are design units
-// on the view's context (a 96 dpi screen at the view's zoom without one).
+// on the view's context (the windows' resolution at the view's zoom without
+// one).
 
 // Design units of a number of screen pixels, at least 1.
 int32_t objViewPixels(const VIEWSTR* view, int32_t pixels, int32_t vertical);

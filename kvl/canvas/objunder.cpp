@@ -63,9 +63,9 @@ int32_t objViewPixels(const VIEWSTR* view, int32_t pixels, int32_t vertical) {
   int32_t units = 0;
   if (view && view->dc) units = std::abs(vertical ? gxDdyToLdy(view->dc, pixels) : gxDdxToLdx(view->dc, pixels));
   else {
-    // Without a context: a 96 dpi screen at the view's zoom.
+    // Without a context: the windows' resolution at the view's zoom.
     const int32_t zoom = view && view->zoom > 0 ? view->zoom : 1200;
-    units = static_cast<int32_t>(int64_t{pixels} * zoom / 96);
+    units = static_cast<int32_t>(int64_t{pixels} * zoom / gxWindowDpi());
   }
   return units > 0 ? units : 1;
 }

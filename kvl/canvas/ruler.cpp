@@ -166,7 +166,7 @@ void SetTicks(RULERSTATE* s) {
 class PixelDC {
  public:
   explicit PixelDC(HWND window) : window_(window), dc_(window ? gxGetDC(window) : nullptr) {
-    if (dc_) gxSetWindowExt(dc_, GX_SCREEN_DPI, GX_SCREEN_DPI, nullptr);
+    if (dc_) gxSetWindowExt(dc_, gxWindowDpi(), gxWindowDpi(), nullptr);
   }
   ~PixelDC() {
     if (dc_) gxReleaseDC(window_, dc_);

@@ -34,8 +34,6 @@ constexpr int32_t kTableMargin = 120;
 constexpr uint32_t kMsgKey = 1125;
 // The half of a cell the pointer must pass before the cell joins a range.
 constexpr int32_t kMaxHalfCell = 600;
-// The pixels per inch of the screen the view is shown on.
-constexpr int32_t kScreenDpi = 96;
 // A left button held during a mouse move.
 constexpr uint32_t kButtonHeld = 0x0001;
 
@@ -74,7 +72,7 @@ bool ToPage(VIEWSTR* v, int32_t x, int32_t y, int32_t* page, int32_t* lx, int32_
 // Design units of the view's zoom in a number of device pixels.
 int32_t PixelsToUnits(const VIEWSTR* v, int32_t pixels) {
   const int32_t zoom = v && v->zoom > 0 ? v->zoom : 1200;
-  return std::max<int32_t>(1, pixels * zoom / kScreenDpi);
+  return std::max<int32_t>(1, pixels * zoom / gxWindowDpi());
 }
 
 bool Dragging(const VIEWSTR* v) {

@@ -111,7 +111,7 @@ int32_t viewPageVisibility(TEXTSTORESTR* store, VIEWSTR* view, int32_t entry, in
   top += d->pages[page].top;
   bottom += d->pages[page].top;
   const int64_t visibleTop = view->scrollY;
-  const int64_t visibleBottom = visibleTop + int64_t{std::max(0, clientHeight)} * Zoom(view) / GX_SCREEN_DPI;
+  const int64_t visibleBottom = visibleTop + int64_t{std::max(0, clientHeight)} * Zoom(view) / gxWindowDpi();
   if (bottom < visibleTop) return 1;
   if (top >= visibleBottom) return 3;
   return 2;

@@ -38,7 +38,7 @@ RECT Client(const VIEWSTR* view) {
 
 int32_t ClientWidthUnits(const VIEWSTR* view) {
   const RECT r = Client(view);
-  return ClampI32(int64_t{std::max<int32_t>(0, r.right - r.left)} * Zoom(view) / GX_SCREEN_DPI);
+  return ClampI32(int64_t{std::max<int32_t>(0, r.right - r.left)} * Zoom(view) / gxWindowDpi());
 }
 
 // Top of the last page plus its area's height and the gap around pages.
@@ -88,15 +88,15 @@ bool HasBars(const VIEWSTR* view) {
   return view->window && !(view->document && view->document->documentKind == 4);
 }
 
-int64_t UnitsToPixels(const VIEWSTR* view, int64_t units) { return units * GX_SCREEN_DPI / Zoom(view); }
-int64_t PixelsToUnits(const VIEWSTR* view, int64_t pixels) { return pixels * Zoom(view) / GX_SCREEN_DPI; }
+int64_t UnitsToPixels(const VIEWSTR* view, int64_t units) { return units * gxWindowDpi() / Zoom(view); }
+int64_t PixelsToUnits(const VIEWSTR* view, int64_t pixels) { return pixels * Zoom(view) / gxWindowDpi(); }
 // A design distance on a whole number of screen pixels.
 int64_t SnapToPixel(const VIEWSTR* view, int64_t units) { return PixelsToUnits(view, UnitsToPixels(view, units)); }
 // The design position of a whole screen pixel, rounded to the nearest
 // unit (half away from zero), so that it turns back into the same pixel.
 int64_t PixelStart(const VIEWSTR* view, int64_t pixels) {
-  const int64_t z = Zoom(view), half = GX_SCREEN_DPI / 2;
-  return pixels >= 0 ? (pixels * z + half) / GX_SCREEN_DPI : -((-pixels * z + half) / GX_SCREEN_DPI);
+  const int64_t z = Zoom(view), half = gxWindowDpi() / 2;
+  return pixels >= 0 ? (pixels * z + half) / gxWindowDpi() : -((-pixels * z + half) / gxWindowDpi());
 }
 
 // The widest of the document's page formats (the width is the high half
@@ -258,7 +258,7 @@ int32_t ScrollTo(VIEWSTR* view, int64_t x, int64_t y, int32_t flags) {
 int32_t viewClientHeightUnits(const VIEWSTR* view) {
   if (!view) return 0;
   const RECT r = Client(view);
-  return ClampI32(int64_t{std::max<int32_t>(0, r.bottom - r.top)} * Zoom(view) / GX_SCREEN_DPI);
+  return ClampI32(int64_t{std::max<int32_t>(0, r.bottom - r.top)} * Zoom(view) / gxWindowDpi());
 }
 
 namespace {
@@ -370,9 +370,9 @@ int32_t viewScrollRectIntoView(TEXTSTORESTR* store, VIEWSTR* view, int32_t entry
   int64_t newX = view->scrollX;
   // Whole steps of 300 units' worth of pixels, rounded up to 8 pixels.
   const int64_t zoom = Zoom(view);
-  int64_t stepPx = (300 * int64_t{GX_SCREEN_DPI} + zoom - 1) / zoom;
+  int64_t stepPx = (300 * int64_t{gxWindowDpi()} + zoom - 1) / zoom;
   stepPx = std::max<int64_t>(8, (stepPx + 7) / 8 * 8);
-  const int64_t step = std::max<int64_t>(1, stepPx * zoom / GX_SCREEN_DPI);
+  const int64_t step = std::max<int64_t>(1, stepPx * zoom / gxWindowDpi());
   if (r - l > clientWidth) {
     // Wider than the window: its left edge is shown, at most a step in
     // from the window's left, and once it is, the view stays (chasing the

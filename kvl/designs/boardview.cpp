@@ -65,7 +65,7 @@ constexpr uint32_t kMsgBlockListRedraw = 1266;  // with 1: the list draws again
 int32_t ZoomOf(const VIEWSTR* view) { return view->zoom > 0 ? view->zoom : 1200; }
 
 // Screen pixels in design units at the view's zoom.
-int32_t PixelsToUnits(const VIEWSTR* view, int32_t pixels) { return gxSMulDiv(pixels, ZoomOf(view), GX_SCREEN_DPI); }
+int32_t PixelsToUnits(const VIEWSTR* view, int32_t pixels) { return gxSMulDiv(pixels, ZoomOf(view), gxWindowDpi()); }
 
 bool LabelView(const LAYOUTSETSTR* set) { return set && set->viewMode == 2; }
 
@@ -80,7 +80,7 @@ bool ObjectTool(int32_t mode) {
 // A design position on a whole screen pixel at the view's zoom (towards
 // zero, as the rulers count their pixels).
 int32_t SnapToPixel(const VIEWSTR* view, int32_t value) {
-  const int64_t z = ZoomOf(view), ppi = GX_SCREEN_DPI;
+  const int64_t z = ZoomOf(view), ppi = gxWindowDpi();
   return static_cast<int32_t>(int64_t{value} * ppi / z * z / ppi);
 }
 
@@ -181,7 +181,7 @@ int32_t mfLabelPixelSize(LAYOUTSETSTR* set, VIEWSTR* view, SIZE* out) {
       label.cx <= 0 || label.cy <= 0)
     return 0;
   const int64_t w = label.cx, h = label.cy;
-  const int64_t z = ZoomOf(view), ppi = GX_SCREEN_DPI;
+  const int64_t z = ZoomOf(view), ppi = gxWindowDpi();
   out->cx = static_cast<LONG>((w * ppi + z - 1) / z);
   out->cy = static_cast<LONG>((h * ppi + z - 1) / z);
   return 1;
@@ -197,7 +197,7 @@ int32_t mfFitZoom(VIEWSTR* view, int32_t width, int32_t height, int32_t* zoom, i
   const int32_t h = std::max<int32_t>(1, area.bottom - area.top - 2 * kFitInset);
   if (boardWidth) *boardWidth = w;
   if (boardHeight) *boardHeight = h;
-  int32_t z = std::max(gxSMulDiv(width, GX_SCREEN_DPI, w), gxSMulDiv(height, GX_SCREEN_DPI, h));
+  int32_t z = std::max(gxSMulDiv(width, gxWindowDpi(), w), gxSMulDiv(height, gxWindowDpi(), h));
   if (z % 25 != 0) z = (z / 25 + 1) * 25;
   *zoom = std::clamp(z, kMinZoom, kMaxZoom);
   return 0;
@@ -227,7 +227,7 @@ void mfSetZoomPercent(VIEWSTR* view, int32_t zoom) {
   // The top of the window stays on the nearest screen pixel, above the
   // page as well (a label centred in a larger window scrolls to a negative
   // position): the divisions round down, not toward zero.
-  const int64_t z = ZoomOf(view), py = GX_SCREEN_DPI;
+  const int64_t z = ZoomOf(view), py = gxWindowDpi();
   const auto floorDiv = [](int64_t a, int64_t b) { return a / b - (a % b != 0 && (a < 0) != (b < 0) ? 1 : 0); };
   const int64_t pixel = floorDiv(int64_t{view->scrollY} * py + z / 2, z);
   view->scrollY = static_cast<int32_t>(floorDiv(pixel * z + py / 2, py));

@@ -85,8 +85,8 @@ bool ClientUnits(const VIEWSTR* view, int32_t* width, int32_t* height) {
   RECT r{};
   if (!GetClientRect(view->window, &r)) return false;
   const int64_t zoom = view->zoom > 0 ? view->zoom : 1200;
-  *width = Clamp32(int64_t{std::max<int32_t>(0, r.right - r.left)} * zoom / GX_SCREEN_DPI);
-  *height = Clamp32(int64_t{std::max<int32_t>(0, r.bottom - r.top)} * zoom / GX_SCREEN_DPI);
+  *width = Clamp32(int64_t{std::max<int32_t>(0, r.right - r.left)} * zoom / gxWindowDpi());
+  *height = Clamp32(int64_t{std::max<int32_t>(0, r.bottom - r.top)} * zoom / gxWindowDpi());
   return true;
 }
 

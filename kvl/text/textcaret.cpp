@@ -209,11 +209,11 @@ TEXTSTORESTR* StoryEdgeStore(VIEWSTR* view, TXTMOVEKIND kind) {
 // Window pixels of the view (96 dpi at the view's zoom) and back.
 int32_t UnitsToPixels(int64_t units, int32_t zoom) {
   if (zoom <= 0) zoom = 1200;
-  return static_cast<int32_t>(std::clamp<int64_t>(units * GX_SCREEN_DPI / zoom, INT32_MIN, INT32_MAX));
+  return static_cast<int32_t>(std::clamp<int64_t>(units * gxWindowDpi() / zoom, INT32_MIN, INT32_MAX));
 }
 int64_t PixelsToUnits(int64_t pixels, int32_t zoom) {
   if (zoom <= 0) zoom = 1200;
-  return pixels * zoom / GX_SCREEN_DPI;
+  return pixels * zoom / gxWindowDpi();
 }
 
 // The top of the page a layout entry of a store lies on.

@@ -37,8 +37,6 @@ uint16_t g_viewFlags = 0;
 int32_t g_untitledCounter = 0;
 // The default tab step when the page defaults of the settings give none.
 constexpr int32_t kDefaultTabStep = 600;
-// The screen resolution assumed until the screen is measured.
-constexpr int32_t kScreenDpi = 96;
 
 // The three pools: leading values (unused by the pool library), segment
 // size and large-block threshold; all with pool flags 1.
@@ -214,14 +212,14 @@ int32_t winDefaultTabStep() {
 }
 
 // Design units per pixel of the screen the shell measured; before that, of
-// the library's standard screen.
+// the windows' resolution.
 int32_t winPixelDx() {
   const WINSHELLSTR* s = winShell();
-  return s->unitsX > 0 ? s->unitsX : winUnitsPerPixels(kScreenDpi, 1);
+  return s->unitsX > 0 ? s->unitsX : winUnitsPerPixels(gxWindowDpi(), 1);
 }
 int32_t winPixelDy() {
   const WINSHELLSTR* s = winShell();
-  return s->unitsY > 0 ? s->unitsY : winUnitsPerPixels(kScreenDpi, 1);
+  return s->unitsY > 0 ? s->unitsY : winUnitsPerPixels(gxWindowDpi(), 1);
 }
 
 GXBRUSHOBJ* winBoardBrush() { return winShell()->boardBrush; }

@@ -65,6 +65,7 @@ ScreenFacts& Screen() {
   static ScreenFacts facts;
   return facts;
 }
+std::atomic<int32_t> g_scale{1};  // device pixels to a GX_SCREEN_DPI pixel
 uint64_t g_windowGets = 0;
 std::atomic<GXWINDOWSURFACEPROC> g_surfaceProc{nullptr};
 std::atomic<GXWINDOWDRAWNPROC> g_drawnProc{nullptr};
@@ -101,6 +102,26 @@ BOOL gxSetScreenMetrics(int32_t dpiX, int32_t dpiY, int32_t width, int32_t heigh
   return TRUE;
 }
 
+BOOL gxSetScreenScale(int32_t scale) {
+  if (scale < 1 || scale > 4) return FALSE;
+  std::lock_guard<std::mutex> lock(Lock());
+  g_scale.store(scale);
+  Screen().dpiX = Screen().dpiY = GX_SCREEN_DPI * scale;
+  return TRUE;
+}
+
+int32_t gxGetScreenScale() { return g_scale.load(); }
+
+BOOL gxSetDCWindowResolution(HDC dc) {
+  std::lock_guard<std::mutex> lock(Lock());
+  if (!IsDC(dc) || dc->kind == 4) return FALSE;
+  // The viewport follows, as on a new context: a window extent of the same
+  // resolution is one unit a pixel.
+  dc->logPixelsX = dc->logPixelsY = GX_SCREEN_DPI * g_scale.load();
+  dc->viewportExtX = dc->viewportExtY = (dc->viewportExtY < 0 ? -1 : 1) * dc->logPixelsX;
+  return TRUE;
+}
+
 uint64_t gxTestWindowDCGets() {
   std::lock_guard<std::mutex> lock(Lock());
   return g_windowGets;
@@ -127,8 +148,7 @@ HDC gxGetDC(HWND window) {
   auto* dc = new GXDC;
   dc->kind = 2;
   dc->window = window.id;
-  dc->logPixelsX = dc->logPixelsY = GX_SCREEN_DPI;
-  dc->viewportExtX = dc->viewportExtY = GX_SCREEN_DPI;
+  dc->logPixelsX = dc->logPixelsY = dc->viewportExtX = dc->viewportExtY = GX_SCREEN_DPI * g_scale.load();
   dc->font = StockFont();
   if (shown && IsDC(image) && image->surface &&
       cairo_surface_get_type(image->surface) == CAIRO_SURFACE_TYPE_IMAGE) {

@@ -27,7 +27,10 @@ CaretState gCaret;
 std::atomic<uint32_t> gBlinkMs{GX_CARET_BLINK_MS};
 constexpr uint32_t kBlinkTimer = 2;
 
-RECT RectOf(const CaretState& c) { return RECT{c.x, c.y, c.x + std::max(1, c.width), c.y + c.height}; }
+// A caret of width 0 is the system's: a pixel wide at the screen's scale.
+RECT RectOf(const CaretState& c) {
+  return RECT{c.x, c.y, c.x + (c.width > 0 ? c.width : gxw::Scaled(1)), c.y + c.height};
+}
 
 // The owner repaints where the caret was or is to be.
 void Refresh(const CaretState& c) {

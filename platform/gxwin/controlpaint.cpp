@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gxwin/gdifaces.h"
+#include "internal.h"
 
 namespace {
 
@@ -155,14 +156,14 @@ void FocusAround(HDC dc, const RECT& text, const RECT& within) {
 bool Usable(HDC dc, const RECT* rect) { return dc && rect && rect->right > rect->left && rect->bottom > rect->top; }
 
 RECT LabelBeside(const RECT& rect) {
-  return RECT{rect.left + GX_CHECK_BOX_SIZE + GX_CHECK_LABEL_GAP, rect.top, rect.right, rect.bottom};
+  return RECT{rect.left + gxw::Scaled(GX_CHECK_BOX_SIZE + GX_CHECK_LABEL_GAP), rect.top, rect.right, rect.bottom};
 }
 
 }  // namespace
 
 HFONT gxCreateUIFont(HDC dc) {
   GXFONTSPEC spec{};
-  spec.height = GX_UI_FONT_HEIGHT;
+  spec.height = gxw::Scaled(GX_UI_FONT_HEIGHT);
   std::u16string face;
   {
     std::lock_guard<std::mutex> lock(g_faceMutex);
@@ -228,8 +229,9 @@ BOOL gxDrawPushButton(HDC dc, const RECT* rect, const char16_t* label, uint32_t 
 
 RECT gxCheckBoxRect(const RECT* rect) {
   if (!rect) return RECT{};
-  const int32_t top = rect->top + (rect->bottom - rect->top - GX_CHECK_BOX_SIZE) / 2;
-  return RECT{rect->left, top, rect->left + GX_CHECK_BOX_SIZE, top + GX_CHECK_BOX_SIZE};
+  const int32_t size = gxw::Scaled(GX_CHECK_BOX_SIZE);
+  const int32_t top = rect->top + (rect->bottom - rect->top - size) / 2;
+  return RECT{rect->left, top, rect->left + size, top + size};
 }
 
 BOOL gxDrawCheckBox(HDC dc, const RECT* rect, const char16_t* label, uint32_t state) {
@@ -242,14 +244,17 @@ BOOL gxDrawCheckBox(HDC dc, const RECT* rect, const char16_t* label, uint32_t st
        gxGetSysColor(GX_COLOR_BTNFACE));
   const COLORREF ink = gxGetSysColor((state & GX_CTLS_DISABLED) ? GX_COLOR_GRAYTEXT : GX_COLOR_WINDOWTEXT);
   if (state & GX_CTLS_CHECKED) {
-    // The tick: seven columns three pixels tall, down two steps then up four.
+    // The tick: seven columns three pixels tall, down two steps then up four
+    // (each pixel a square of the screen's scale).
+    const int32_t s = gxw::Scaled(1);
     for (int32_t i = 0; i < 7; ++i) {
-      const int32_t x = box.left + 3 + i;
-      const int32_t y = box.top + (i <= 2 ? 5 + i : 7 - (i - 2));
-      Fill(dc, RECT{x, y, x + 1, y + 3}, ink);
+      const int32_t x = box.left + (3 + i) * s;
+      const int32_t y = box.top + (i <= 2 ? 5 + i : 7 - (i - 2)) * s;
+      Fill(dc, RECT{x, y, x + s, y + 3 * s}, ink);
     }
   } else if (state & GX_CTLS_MIXED) {
-    Fill(dc, RECT{box.left + 3, box.top + 3, box.right - 3, box.bottom - 3}, kShadow);
+    const int32_t inset = gxw::Scaled(3);
+    Fill(dc, RECT{box.left + inset, box.top + inset, box.right - inset, box.bottom - inset}, kShadow);
   }
   const RECT place = LabelBeside(*rect);
   if (place.right > place.left) {
@@ -272,9 +277,10 @@ BOOL gxDrawRadioButton(HDC dc, const RECT* rect, const char16_t* label, uint32_t
     const COLORREF ink = gxGetSysColor((state & GX_CTLS_DISABLED) ? GX_COLOR_GRAYTEXT : GX_COLOR_WINDOWTEXT);
     // The dot: a small square with its corners cut, so that its pixels do
     // not depend on how curves are smoothed.
-    const int32_t cx = box.left + GX_CHECK_BOX_SIZE / 2, cy = box.top + GX_CHECK_BOX_SIZE / 2;
-    Fill(dc, RECT{cx - 1, cy - 2, cx + 2, cy + 3}, ink);
-    Fill(dc, RECT{cx - 2, cy - 1, cx + 3, cy + 2}, ink);
+    const int32_t s = gxw::Scaled(1);
+    const int32_t cx = box.left + (box.right - box.left) / 2, cy = box.top + (box.bottom - box.top) / 2;
+    Fill(dc, RECT{cx - s, cy - 2 * s, cx + 2 * s, cy + 3 * s}, ink);
+    Fill(dc, RECT{cx - 2 * s, cy - s, cx + 3 * s, cy + 2 * s}, ink);
   }
   if (pen) {
     gxSelectPen(dc, oldPen);
@@ -295,7 +301,7 @@ BOOL gxDrawRadioButton(HDC dc, const RECT* rect, const char16_t* label, uint32_t
 BOOL gxDrawGroupBox(HDC dc, const RECT* rect, const char16_t* label, uint32_t state) {
   if (!Usable(dc, rect)) return 0;
   // The label's line: the UI font's height at the top.
-  int32_t lineHeight = GX_UI_FONT_HEIGHT;
+  int32_t lineHeight = gxw::Scaled(GX_UI_FONT_HEIGHT);
   HFONT font = gxCreateUIFont(dc);
   int32_t labelWidth = 0;
   const Shown s = Parse(label, (state & GX_CTLS_NOPREFIX) == 0);

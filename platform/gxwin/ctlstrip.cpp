@@ -100,9 +100,9 @@ void Layout(Strip* s) {
     p.rect = RECT{x, y, x + p.width, y + p.height};
     if (p.window) MoveWindow(p.window, p.rect.left, p.rect.top, p.width, p.height, 0);
     if (s->column)
-      y += p.height + GXCTL_STRIP_PADDING;
+      y += p.height + gxw::Scaled(GXCTL_STRIP_PADDING);
     else
-      x += p.width + GXCTL_STRIP_PADDING;
+      x += p.width + gxw::Scaled(GXCTL_STRIP_PADDING);
   }
 }
 
@@ -112,7 +112,7 @@ SIZE Measure(const Strip* s) {
     along += (s->column ? p.height : p.width);
     across = std::max(across, s->column ? p.width : p.height);
   }
-  if (!s->parts.empty()) along += GXCTL_STRIP_PADDING * static_cast<int32_t>(s->parts.size() - 1);
+  if (!s->parts.empty()) along += gxw::Scaled(GXCTL_STRIP_PADDING) * static_cast<int32_t>(s->parts.size() - 1);
   const int32_t w = s->column ? across : along, h = s->column ? along : across;
   return SIZE{w + s->margins.left + s->margins.right, h + s->margins.top + s->margins.bottom};
 }
@@ -213,7 +213,7 @@ void HoverAt(HWND stripWindow, POINT at) {
 // list as a box with its text (an owner-drawn one asks its owner to draw
 // the selected entry first) and the drop button at its right.
 
-constexpr int32_t kStripFontHeight = 13;
+const gxw::ScaledPixels kStripFontHeight{13};
 constexpr uint32_t kClipText = 4;  // gxExtTextOut: clipped to its rectangle
 
 // The part the mouse is on and the button held pressed (its group square,
@@ -516,8 +516,9 @@ bool ReadResource(const GXRESENTRY* e, Strip* s) {
     Part p;
     p.id = r[0];
     p.kind = r[1];
-    p.width = r[2];
-    p.height = r[3];
+    // The resource's sizes are for a 96 dpi screen.
+    p.width = gxw::Scaled(r[2]);
+    p.height = gxw::Scaled(r[3]);
     s->parts.push_back(p);
   }
   return true;

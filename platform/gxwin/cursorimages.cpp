@@ -9,6 +9,7 @@
 #include <mutex>
 #include <vector>
 
+#include "gxwin/gdi.h"
 #include "gxwin/waitcursor.h"
 #include "driver.h"
 #include "internal.h"
@@ -18,7 +19,26 @@ namespace {
 struct Picture {
   int32_t width = 0, height = 0, hotX = 0, hotY = 0;
   std::vector<uint32_t> pixels;
+  // The picture at the screen's scale (each pixel a square of that many),
+  // made when first asked at a scale above 1.
+  std::unique_ptr<Picture> scaled;
+  int32_t scaledBy = 0;
 };
+
+// The picture with every pixel grown to a square of factor pixels, its hot
+// spot at the square's top left pixel.
+std::unique_ptr<Picture> Grown(const Picture& p, int32_t factor) {
+  auto g = std::make_unique<Picture>();
+  g->width = p.width * factor;
+  g->height = p.height * factor;
+  g->hotX = p.hotX * factor;
+  g->hotY = p.hotY * factor;
+  g->pixels.resize(static_cast<size_t>(g->width) * static_cast<size_t>(g->height));
+  for (int32_t y = 0; y < g->height; ++y)
+    for (int32_t x = 0; x < g->width; ++x)
+      g->pixels[static_cast<size_t>(y) * g->width + x] = p.pixels[static_cast<size_t>(y / factor) * p.width + x / factor];
+  return g;
+}
 
 std::mutex gLock;
 // Decoded once per handle and kept for the run (handles live as long).
@@ -67,8 +87,16 @@ BOOL gxCursorImage(HCURSOR cursor, GXCURSORIMAGE* image) {
     // A cursor without a picture is remembered as such.
     it = gPictures->emplace(cursor, std::move(p)).first;
   }
-  const Picture* p = it->second.get();
+  Picture* p = it->second.get();
   if (!p) return 0;
+  // A cursor is as large on the screen as the windows' other parts.
+  if (const int32_t scale = gxGetScreenScale(); scale > 1) {
+    if (!p->scaled || p->scaledBy != scale) {
+      p->scaled = Grown(*p, scale);
+      p->scaledBy = scale;
+    }
+    p = p->scaled.get();
+  }
   *image = GXCURSORIMAGE{p->width, p->height, p->hotX, p->hotY, p->pixels.data()};
   return 1;
 }

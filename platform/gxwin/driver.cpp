@@ -79,15 +79,29 @@ Driver& CurrentDriver() { return *g_driver.load(std::memory_order_acquire); }
 
 bool OnDisplay() { return g_onDisplay.load(std::memory_order_relaxed); }
 
+// Headless, GX_SCALE (1 to 4) stands for the desktop's scale factor: the
+// windows are laid out and painted as on a screen of that scale.
+void HeadlessScale() {
+  const char* v = std::getenv("GX_SCALE");
+  if (!v || !*v) return;
+  if (v[1] == 0 && v[0] >= '1' && v[0] <= '4') {
+    gxSetScreenScale(v[0] - '0');
+    TraceLine(std::string("driver: scale ") + v);
+  } else {
+    std::fprintf(stderr, "GX_SCALE=%s: not a scale of 1 to 4; the screen keeps scale 1\n", v);
+  }
+}
+
 bool StartDriver() {
   if (OnDisplay()) return true;
-  if (g_forceHeadless.load()) return true;
+  if (g_forceHeadless.load()) return HeadlessScale(), true;
   const char* headless = std::getenv("GX_HEADLESS");
-  if (headless && std::strcmp(headless, "1") == 0) return true;
-  if (!Named("DISPLAY") && !Named("WAYLAND_DISPLAY")) return true;
+  if (headless && std::strcmp(headless, "1") == 0) return HeadlessScale(), true;
+  if (!Named("DISPLAY") && !Named("WAYLAND_DISPLAY")) return HeadlessScale(), true;
   Driver* desktop = StartDesktopDriver();
   if (!desktop) {
     std::fprintf(stderr, "the display could not be opened: running without one\n");
+    HeadlessScale();
     return false;
   }
   g_driver.store(desktop, std::memory_order_release);

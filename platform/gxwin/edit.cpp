@@ -10,6 +10,7 @@
 #include "gxwin/frameui.h"
 #include "gxwin/gdi.h"
 #include "gxwin/windialog.h"
+#include "internal.h"
 
 namespace {
 
@@ -380,8 +381,9 @@ LRESULT EditProc(HWND w, uint32_t message, WPARAM wParam, LPARAM lParam) {
       InvalidateRect(w, nullptr, 0);
       return 0;
     case WM_SETFOCUS:
-      // The caret: one pixel wide, the UI font's line high.
-      if (gxCreateCaret(w, 1, GX_UI_FONT_HEIGHT + 2)) {
+      // The caret: one pixel wide, the UI font's line high (at the screen's
+      // scale).
+      if (gxCreateCaret(w, gxw::Scaled(1), gxw::Scaled(GX_UI_FONT_HEIGHT + 2))) {
         gxSetWindowData(w, kSlotCaret, 1);
         gxShowCaret(w);
       }

@@ -11,6 +11,15 @@ struct GXDC;
 
 namespace gxw {
 
+// Pixels of a GX_SCREEN_DPI screen as device pixels at the screen's scale
+// (gxGetScreenScale): the library's metrics are given for the former.
+int32_t Scaled(int32_t pixels);
+// A metric of the library's given in such pixels, read as device pixels.
+struct ScaledPixels {
+  int32_t pixels;
+  operator int32_t() const { return Scaled(pixels); }
+};
+
 // Case-insensitive compare of names (ASCII letters fold).
 bool SameName(std::u16string_view a, std::u16string_view b);
 std::u16string FoldName(std::u16string_view s);

@@ -41,6 +41,8 @@ struct Host {
 
 constexpr uint32_t kMouseLeave = 0x02A3;
 constexpr COLORREF kWhite = 0xFFFFFF, kShadow = 0x808080;
+// A tab's caption bar, at the screen's scale.
+const gxw::ScaledPixels kCaption{GXMDI_CAPTION_HEIGHT};
 
 // Hosts and their tabs belong to the user-interface thread, as every window
 // of the library does.
@@ -80,10 +82,10 @@ void Layout(HWND host, Host* h) {
   places.reserve(h->tabs.size() * 2);
   for (Tab& t : h->tabs) {
     const int32_t body = t.open ? t.height : 0;
-    places.push_back({t.frame, RECT{c.left, y, c.left + width, y + GXMDI_CAPTION_HEIGHT + body}, -1});
-    places.push_back({t.content, RECT{0, GXMDI_CAPTION_HEIGHT, width, GXMDI_CAPTION_HEIGHT + t.height},
+    places.push_back({t.frame, RECT{c.left, y, c.left + width, y + kCaption + body}, -1});
+    places.push_back({t.content, RECT{0, kCaption, width, kCaption + t.height},
                       t.open ? SW_SHOW : SW_HIDE});
-    y += GXMDI_CAPTION_HEIGHT + body;
+    y += kCaption + body;
   }
   gxw::PlaceWindows(places.data(), places.size());
   InvalidateRect(host, nullptr, 1);
@@ -111,7 +113,7 @@ COLORREF Lighter(COLORREF c) {
 RECT CaptionRect(HWND frame) {
   RECT c{};
   GetClientRect(frame, &c);
-  return RECT{c.left, c.top, c.right, c.top + GXMDI_CAPTION_HEIGHT};
+  return RECT{c.left, c.top, c.right, c.top + kCaption};
 }
 
 // Where a caption's open mark goes: a square at its right end.
@@ -288,7 +290,7 @@ LRESULT HostProc(HWND w, uint32_t message, WPARAM wParam, LPARAM lParam) {
         Tab& t = h->tabs[i];
         RECT f{};
         GetWindowRect(t.frame, &f);
-        if (x >= f.left && x < f.right && y >= f.top && y < f.top + GXMDI_CAPTION_HEIGHT) {
+        if (x >= f.left && x < f.right && y >= f.top && y < f.top + kCaption) {
           // The clicked caption takes the keyboard too.
           SetCurrent(h, static_cast<int32_t>(i));
           if (GetFocus() != w) SetFocus(w);
@@ -324,7 +326,7 @@ LRESULT TabProc(HWND w, uint32_t message, WPARAM wParam, LPARAM lParam) {
     case WM_ERASEBKGND:
       return 1;  // the caption covers its bar, the content the rest
     case WM_MOUSEMOVE:
-      if (Host* h = HostOf(GetParent(w))) SetHot(h, PointY(lParam) < GXMDI_CAPTION_HEIGHT ? IndexOf(*h, w) : -1);
+      if (Host* h = HostOf(GetParent(w))) SetHot(h, PointY(lParam) < kCaption ? IndexOf(*h, w) : -1);
       return 0;
     case kMouseLeave:
       if (Host* h = HostOf(GetParent(w)); h && h->hot == IndexOf(*h, w)) SetHot(h, -1);

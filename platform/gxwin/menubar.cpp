@@ -33,16 +33,17 @@ namespace {
 
 constexpr char16_t kBarClass[] = u"GXMENUBAR";
 constexpr char16_t kDropClass[] = u"GXMENUDROP";
-constexpr int32_t kBarHeight = 20;
-constexpr int32_t kFontHeight = 13;
-constexpr int32_t kBarPad = 7;       // each side of a bar item's text
-constexpr int32_t kRowHeight = 20;   // a drop-down's command row
-constexpr int32_t kSepHeight = 7;    // a drop-down's separator row
-constexpr int32_t kMarkColumn = 22;  // the check mark's column
-constexpr int32_t kMenuIcon = 16;    // the side of a command's picture there
-constexpr int32_t kArrowColumn = 18; // the sub-menu arrow's column
-constexpr int32_t kAccelGap = 24;    // between an item's text and its keys
-constexpr int32_t kBorder = 2;       // a drop-down's frame and margin
+// Metrics in pixels of a 96 dpi screen, read at the screen's scale.
+const gxw::ScaledPixels kBarHeight{20};
+const gxw::ScaledPixels kFontHeight{13};
+const gxw::ScaledPixels kBarPad{7};       // each side of a bar item's text
+const gxw::ScaledPixels kRowHeight{20};   // a drop-down's command row
+const gxw::ScaledPixels kSepHeight{7};    // a drop-down's separator row
+const gxw::ScaledPixels kMarkColumn{22};  // the check mark's column
+const gxw::ScaledPixels kMenuIcon{16};    // the side of a command's picture there
+const gxw::ScaledPixels kArrowColumn{18}; // the sub-menu arrow's column
+const gxw::ScaledPixels kAccelGap{24};    // between an item's text and its keys
+const gxw::ScaledPixels kBorder{2};       // a drop-down's frame and margin
 constexpr uint32_t kVkMenu = 0x12;   // Alt
 constexpr uint32_t kVkF10 = 0x79;
 constexpr size_t kWindowListMax = 9;

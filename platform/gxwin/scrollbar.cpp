@@ -111,7 +111,8 @@ int32_t gxGetScrollPos(HWND window, int32_t bar) {
 
 namespace {
 
-constexpr int32_t kSize = GX_SCROLLBAR_SIZE;
+// At the screen's scale.
+const gxw::ScaledPixels kSize{GX_SCROLLBAR_SIZE};
 
 // A bar as it is drawn: its parts in window coordinates (the window's top
 // left corner at 0,0), along the bar's length as [from, to).
@@ -174,7 +175,7 @@ Geometry GeometryOf(HWND window, int32_t bar, const int32_t* trackPosition = nul
   g.enabled = g.shown && g.state.set && g.state.maximum > g.state.minimum && IsWindowEnabled(window);
   g.start = vertical ? g.rect.top : g.rect.left;
   const int32_t end = vertical ? g.rect.bottom : g.rect.right;
-  g.arrow = std::min(kSize, (end - g.start) / 2);
+  g.arrow = std::min<int32_t>(kSize, (end - g.start) / 2);
   g.trackFrom = g.start + g.arrow;
   g.trackTo = end - g.arrow;
   PlaceThumb(&g, trackPosition ? *trackPosition : g.state.position);

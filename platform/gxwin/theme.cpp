@@ -292,6 +292,10 @@ void gxTestThemeMetric(const char16_t* control, const char16_t* property, int32_
 
 int32_t GetSystemMetrics(int32_t index) { return index == SM_CYVTHUMB ? gxDPIScale(17) : 0; }
 
+int32_t gxw::Scaled(int32_t pixels) {
+  return static_cast<int32_t>(static_cast<int64_t>(pixels) * gxGetScreenScale());
+}
+
 int32_t gxDPIScale(int32_t pixels) {
   HDC screen = gxGetScreenDC();
   const int32_t dpi = screen ? gxGetDeviceCaps(screen, GX_LOGPIXELSX) : GX_SCREEN_DPI;

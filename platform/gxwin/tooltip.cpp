@@ -201,8 +201,8 @@ BOOL gxRegisterTooltipClass() {
 namespace {
 
 constexpr char16_t kTipClass[] = u"GXTIPWINDOW";
-constexpr int32_t kTipFontHeight = 13;
-constexpr int32_t kTipPadX = 4, kTipPadY = 2;
+const gxw::ScaledPixels kTipFontHeight{13};
+const gxw::ScaledPixels kTipPadX{4}, kTipPadY{2};
 constexpr int32_t kInfoText = 23, kInfoBack = 24;  // system colours
 
 struct TipShown {

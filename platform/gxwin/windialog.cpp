@@ -84,8 +84,9 @@ const GXDLGTEMPLATE* gxFindDialogTemplate(HINSTANCE module, uint32_t id) {
   return it == g_templates.end() ? nullptr : it->second;
 }
 
-int32_t gxDialogUnitsX(int32_t units) { return units * 6 / 4; }
-int32_t gxDialogUnitsY(int32_t units) { return units * 13 / 8; }
+// The dialog font grows with the screen's scale, and its base units with it.
+int32_t gxDialogUnitsX(int32_t units) { return gxw::Scaled(units * 6 / 4); }
+int32_t gxDialogUnitsY(int32_t units) { return gxw::Scaled(units * 13 / 8); }
 
 BOOL gxIsDialogWindow(HWND window) {
   char16_t name[64];

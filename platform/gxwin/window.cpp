@@ -813,10 +813,12 @@ HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
     if (level <= 0) dc = nullptr;
   }
   if (dc) {
-    // The window's client area within the target, one unit per pixel.
+    // The window's client area within the target, one unit per pixel, at
+    // the windows' resolution.
+    if (gxGetScreenScale() != 1) gxSetDCWindowResolution(dc);
     gxSetMapMode(dc, GX_MM_ANISOTROPIC);
-    gxSetWindowExt(dc, GX_SCREEN_DPI, GX_SCREEN_DPI, nullptr);
-    gxSetViewportExt(dc, GX_SCREEN_DPI, GX_SCREEN_DPI, nullptr);
+    gxSetWindowExt(dc, gxWindowDpi(), gxWindowDpi(), nullptr);
+    gxSetViewportExt(dc, gxWindowDpi(), gxWindowDpi(), nullptr);
     gxSetWindowOrg(dc, 0, 0, nullptr);
     gxSetViewportOrg(dc, offset.x, offset.y, nullptr);
   } else {
@@ -826,7 +828,7 @@ HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
       if (own) gxDeleteRgn(own);
       return nullptr;
     }
-    gxSetWindowExt(dc, GX_SCREEN_DPI, GX_SCREEN_DPI, nullptr);
+    gxSetWindowExt(dc, gxWindowDpi(), gxWindowDpi(), nullptr);
   }
   gxIntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
   // Only the update area paints, less what the styles keep out: the
@@ -886,8 +888,8 @@ void PaintOwnParts(HWND window, HRGN painted) {
   const int32_t level = gxSaveDC(dc);
   if (level <= 0) return;
   gxSetMapMode(dc, GX_MM_ANISOTROPIC);
-  gxSetWindowExt(dc, GX_SCREEN_DPI, GX_SCREEN_DPI, nullptr);
-  gxSetViewportExt(dc, GX_SCREEN_DPI, GX_SCREEN_DPI, nullptr);
+  gxSetWindowExt(dc, gxWindowDpi(), gxWindowDpi(), nullptr);
+  gxSetViewportExt(dc, gxWindowDpi(), gxWindowDpi(), nullptr);
   gxSetWindowOrg(dc, 0, 0, nullptr);
   gxSetViewportOrg(dc, at.x, at.y, nullptr);
   POINT origin{0, 0};

@@ -29,9 +29,16 @@ struct Host : PMHOST {
     launched.push_back(c);
     return true;
   }
-  void Balloon(const std::u16string* t, int32_t) override {
+  void Balloon(const std::u16string* t, int32_t, const PMJOBREF& job) override {
     if (t) balloons.push_back(*t);
+    if (t) about.push_back(job.get());
+    if (t && hold) held.push_back(job);
+    if (!t) withdrawn = true;
   }
+  std::vector<const CKVPrintManagerJob*> about;  // the job each balloon is about
+  bool hold = false;                             // keep them, as a host holds a balloon's job
+  std::vector<PMJOBREF> held;
+  bool withdrawn = false;
   void BringForward() override { ++forward; }
   bool WindowAlive(uint32_t) override { return alive; }
   void RaiseWindow(uint32_t w) override { raised.push_back(w); }
@@ -496,6 +503,36 @@ TEST(JobFiles, OnlyThePrintManagersOwnFilesAreDeleted) {
   struct stat st {};
   EXPECT_EQ(lstat((spool + "/link").c_str(), &st), 0);
   EXPECT_TRUE((access((other + "/keep").c_str(), F_OK) == 0));
+}
+
+// Each balloon comes with its job, so that the host can hold it while the
+// balloon shows: a finished job held so keeps its files until let go.
+TEST(JobFiles, ABalloonsJobOutlivesTheQueueWhileHeld) {
+  const std::string spool = kvtest::NewTempDir("held");
+  kvtest::WriteFile(spool + "/doc", "d");
+  Host host;
+  host.hold = true;
+  {
+    CKVPrintManager manager(&host, spool);
+    PMJOBARGS a = Args(u"A");
+    a.tempFiles.push_back(kvos::ToUtf16(spool + "/doc"));
+    manager.AddJob(std::move(a), nullptr, nullptr);
+    PMJOBREF j;
+    manager.GetNextJob(u"/opt/kv/kvl", u"A", &j);
+    ASSERT_TRUE(j);
+    j->Stalled(u"");
+    j->Resume(u"");
+    EXPECT_TRUE(host.withdrawn) << "a resumed job's balloon is withdrawn";
+    j->Completed(0);
+    ASSERT_EQ(host.about.size(), 3u);  // starting, needs the user, finished
+    for (const CKVPrintManagerJob* job : host.about) EXPECT_EQ(job, j.get());
+    EXPECT_EQ(manager.Count(), 0);
+    j.reset();
+    host.held.erase(host.held.begin(), host.held.begin() + 2);
+    EXPECT_TRUE((access((spool + "/doc").c_str(), F_OK) == 0)) << "the finished job's balloon holds it";
+    host.held.clear();
+    EXPECT_FALSE((access((spool + "/doc").c_str(), F_OK) == 0)) << "let go, the job ends";
+  }
 }
 
 }  // namespace

@@ -115,6 +115,24 @@ TEST(ViewScroll, LineAndPageStepsWhateverTheZoom) {
 
 // A document shorter than the window has a vertical page of 1000 and the
 // range 0 to 0, and does not move.
+// On a screen of scale 2 a view at 100 % shows the design at its real size:
+// an inch of it (1,200 units) takes 192 of the screen's pixels, so the same
+// window holds half as much of it across and down.
+TEST(ViewScroll, TheViewTakesTheWindowsResolutionOnAScaledScreen) {
+  for (int32_t scale : {1, 2}) {
+    SCOPED_TRACE(scale);
+    gxSetScreenScale(scale);
+    {
+      ScrollView s(Pages(9000, 200), 1200);
+      int32_t min = 0, max = 0, page = 0;
+      ASSERT_TRUE(gxGetScrollRange(s.frame, SB_HORZ, &min, &max, &page));
+      EXPECT_EQ(page, 400 * 1200 / (96 * scale));
+      EXPECT_EQ(viewClientHeightUnits(s.v()), 300 * 1200 / (96 * scale));
+    }
+    gxSetScreenScale(1);
+  }
+}
+
 TEST(ViewScroll, AShortDocumentGetsTheWholeBar) {
   ScrollView s(Pages(2000, 1), 1200);
   int32_t minimum = -1, maximum = -1, page = -1;

@@ -5,6 +5,14 @@
 // this driver presents the damaged parts, turns the desktop's events into
 // the library's messages and lets the message loop wait on the display
 // connection together with the queue and the timers.
+//
+// The windows live in device pixels, as a program that knows the screen's
+// scale does: on a screen the desktop scales by 2, a window of 800 by 600
+// of the library's is a window of 400 by 600 of the toolkit's (logical
+// pixels), the toolkit's sizes, places and event points are multiplied by
+// the scale on their way in and divided on their way out, and the backing
+// surface is shown with that device scale, so that each of its pixels is
+// one pixel of the screen.
 #include <gdk/gdkkeysyms.h>
 #include <gdk/gdkx.h>
 #include <glib-unix.h>
@@ -17,6 +25,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -56,12 +65,19 @@ LPARAM PackPoint(int32_t x, int32_t y) {
                              static_cast<uint16_t>(x));
 }
 
+// Logical pixels of the toolkit from device pixels: a place rounded down,
+// a size or an end rounded up (what is shown covers the whole part).
+int32_t Down(int32_t device, int32_t scale) {
+  return device >= 0 ? device / scale : -((-device + scale - 1) / scale);
+}
+int32_t Up(int32_t device, int32_t scale) { return -Down(-device, scale); }
+
 // One native top-level.
 struct Native {
   HWND window;
   GtkWidget* top = nullptr;   // the GtkWindow
   GtkWidget* area = nullptr;  // its drawing area
-  HDC backing = nullptr;      // the backing surface (window pixels)
+  HDC backing = nullptr;      // the backing surface (device pixels)
   int32_t width = 0, height = 0;
   cairo_region_t* damage = nullptr;  // parts to paint, client coordinates
   // Parts handed to the toolkit to show since its last draw: a draw of
@@ -122,6 +138,9 @@ class GtkDriver final : public Driver {
   void Show(Native& n);
   void Resize(Native& n, int32_t width, int32_t height);
   bool OnUiThread() const { return std::this_thread::get_id() == ui_; }
+  int32_t Scale() const { return screen_.scale; }
+  // A point of an event (logical) in device pixels.
+  LONG Device(double logical) const { return static_cast<LONG>(std::floor(logical * screen_.scale)); }
   void Later(std::function<void()> f) { later_.push_back(std::move(f)); }
   friend void ::gxw::AfterDispatch(std::function<void()> f);
 
@@ -221,7 +240,8 @@ HDC HeadlessPaint(HWND top, RECT* place) {
   if (!top || !GetWindowRect(top, &r)) return nullptr;
   HDC dc = gxGetDIBDC(std::max<int32_t>(r.right - r.left, 1), std::max<int32_t>(r.bottom - r.top, 1));
   if (!dc) return nullptr;
-  gxSetWindowExt(dc, GX_SCREEN_DPI, GX_SCREEN_DPI, nullptr);
+  gxSetDCWindowResolution(dc);
+  gxSetWindowExt(dc, gxWindowDpi(), gxWindowDpi(), nullptr);
   gxTestPaintInto(top, dc);
   if (place) *place = r;
   return dc;
@@ -319,20 +339,24 @@ bool GtkDriver::Start() {
     sigaction(SIGUSR1, &act, nullptr);
     sigaction(SIGUSR2, &act, nullptr);
   }
-  // The screen as the desktop reports it.
+  // The screen as the desktop reports it, in device pixels: its scale
+  // factor (GDK_SCALE, or the monitor's own) multiplies the logical size.
+  // The windows' resolution is 96 dpi times the scale, whatever text scale
+  // the desktop sets beside it (a fractional font resolution would change
+  // the layout of every dialog against its fixed units).
   GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
   if (!monitor && gdk_display_get_n_monitors(display) > 0) monitor = gdk_display_get_monitor(display, 0);
+  if (monitor) screen_.scale = std::clamp(gdk_monitor_get_scale_factor(monitor), 1, 4);
   if (monitor) {
     GdkRectangle area{};
     gdk_monitor_get_geometry(monitor, &area);
-    screen_.width = std::max(area.width, 1);
-    screen_.height = std::max(area.height, 1);
-    screen_.scale = std::max(gdk_monitor_get_scale_factor(monitor), 1);
+    screen_.width = std::clamp(area.width * screen_.scale, 1, 32767);
+    screen_.height = std::clamp(area.height * screen_.scale, 1, 32767);
   }
-  GdkScreen* gscreen = gdk_screen_get_default();
-  const double resolution = gscreen ? gdk_screen_get_resolution(gscreen) : -1;
-  screen_.dpi = resolution > 0 ? static_cast<int32_t>(resolution + 0.5) : GX_SCREEN_DPI * screen_.scale;
+  screen_.dpi = GX_SCREEN_DPI * screen_.scale;
+  gxSetScreenScale(screen_.scale);
   gxSetScreenMetrics(screen_.dpi, screen_.dpi, screen_.width, screen_.height);
+  if (screen_.scale != 1 && kvos::TraceOn()) kvos::Trace("desktop: the desktop scales by " + std::to_string(screen_.scale));
   GtkSettings* settings = gtk_settings_get_default();
   if (settings) {
     gint time = 0, distance = 0, blink = 0;
@@ -432,8 +456,9 @@ void GtkDriver::Realize(Native& n) {
   RECT r{};
   GetWindowRect(n.window, &r);
   const int32_t w = std::max<int32_t>(r.right - r.left, 1), h = std::max<int32_t>(r.bottom - r.top, 1);
-  gtk_window_set_default_size(GTK_WINDOW(n.top), w, h);
-  gtk_window_move(GTK_WINDOW(n.top), r.left, r.top);
+  const int32_t s = Scale();
+  gtk_window_set_default_size(GTK_WINDOW(n.top), Up(w, s), Up(h, s));
+  gtk_window_move(GTK_WINDOW(n.top), Down(r.left, s), Down(r.top, s));
   n.placed = r;
   char16_t title[512] = {};
   GetWindowText(n.window, title, 512);
@@ -457,7 +482,7 @@ void GtkDriver::Realize(Native& n) {
   g_signal_connect(n.top, "key-press-event", G_CALLBACK(OnKey), this);
   g_signal_connect(n.top, "key-release-event", G_CALLBACK(OnKey), this);
   AcceptDrops(n.area, n.window);
-  Resize(n, w, h);
+  Resize(n, Up(w, s) * s, Up(h, s) * s);
 }
 
 // A new backing surface of the size, painted whole on the next pass.
@@ -467,7 +492,8 @@ void GtkDriver::Resize(Native& n, int32_t width, int32_t height) {
   if (n.backing && width == n.width && height == n.height) return;
   HDC fresh = gxGetDIBDC(width, height);
   if (!fresh) return;
-  gxSetWindowExt(fresh, GX_SCREEN_DPI, GX_SCREEN_DPI, nullptr);
+  gxSetDCWindowResolution(fresh);
+  gxSetWindowExt(fresh, gxWindowDpi(), gxWindowDpi(), nullptr);
   if (n.backing) gxDeleteDC(n.backing);
   n.backing = fresh;
   n.width = width;
@@ -514,10 +540,11 @@ void GtkDriver::TopLevelPlaced(HWND window, const RECT& rect) {
   Native* n = Of(window);
   if (!n || !n->top) return;
   const int32_t w = std::max<int32_t>(rect.right - rect.left, 1), h = std::max<int32_t>(rect.bottom - rect.top, 1);
-  gtk_window_move(GTK_WINDOW(n->top), rect.left, rect.top);
-  gtk_window_resize(GTK_WINDOW(n->top), w, h);
+  const int32_t s = Scale();
+  gtk_window_move(GTK_WINDOW(n->top), Down(rect.left, s), Down(rect.top, s));
+  gtk_window_resize(GTK_WINDOW(n->top), Up(w, s), Up(h, s));
   n->placed = rect;
-  Resize(*n, w, h);
+  Resize(*n, Up(w, s) * s, Up(h, s) * s);
 }
 
 void GtkDriver::TopLevelTitle(HWND window, std::u16string_view title) {
@@ -584,7 +611,9 @@ void GtkDriver::Show(Native& n) {
   int ax = 0, ay = 0;
   if (pixels && display && GDK_IS_X11_DISPLAY(display) && gdk_window_is_viewable(native) &&
       gtk_widget_translate_coordinates(n.area, n.top, 0, 0, &ax, &ay)) {
-    const int nw = gdk_window_get_width(native), nh = gdk_window_get_height(native);
+    // The native window's own pixels: its logical size times the scale.
+    const int32_t s = Scale();
+    const int nw = gdk_window_get_width(native) * s, nh = gdk_window_get_height(native) * s;
     const unsigned long id = gdk_x11_window_get_xid(native);
     if (n.screen && n.screenId != id) {
       cairo_surface_destroy(n.screen);
@@ -601,7 +630,7 @@ void GtkDriver::Show(Native& n) {
                                                                  w, h, stride);
     cairo_t* cr = cairo_create(n.screen);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_translate(cr, ax, ay);
+    cairo_translate(cr, ax * s, ay * s);
     gdk_cairo_region(cr, parts);
     cairo_clip(cr);
     cairo_set_source_surface(cr, image, 0, 0);
@@ -614,7 +643,14 @@ void GtkDriver::Show(Native& n) {
     gdk_x11_display_error_trap_pop_ignored(display);
   } else if (n.area) {
     cairo_region_union(n.presented, parts);
-    gtk_widget_queue_draw_region(n.area, parts);
+    // The toolkit's area is in logical pixels: each part, grown to whole ones.
+    const int32_t s = Scale();
+    for (int i = 0, k = cairo_region_num_rectangles(parts); i < k; ++i) {
+      cairo_rectangle_int_t r;
+      cairo_region_get_rectangle(parts, i, &r);
+      const int32_t x = Down(r.x, s), y = Down(r.y, s);
+      gtk_widget_queue_draw_area(n.area, x, y, Up(r.x + r.width, s) - x, Up(r.y + r.height, s) - y);
+    }
   }
   cairo_region_destroy(parts);
 }
@@ -664,7 +700,10 @@ void GtkDriver::CursorChanged(const GXCURSORSTR* shown, bool waiting) {
         std::memcpy(data + static_cast<size_t>(y) * stride, image.pixels + static_cast<size_t>(y) * image.width,
                     static_cast<size_t>(image.width) * 4);
       cairo_surface_mark_dirty(surface);
-      cursor = gdk_cursor_new_from_surface(display, surface, image.hotX, image.hotY);
+      // The picture is at the screen's scale already: the toolkit is told
+      // so and takes the hot spot in logical pixels.
+      cairo_surface_set_device_scale(surface, Scale(), Scale());
+      cursor = gdk_cursor_new_from_surface(display, surface, double(image.hotX) / Scale(), double(image.hotY) / Scale());
     }
     cairo_surface_destroy(surface);
   }
@@ -680,7 +719,8 @@ void GtkDriver::ImeSpot(HWND window, int32_t x, int32_t y, int32_t height) {
   HWND top = TopLevelOf(window, &at);
   Native* n = Of(top);
   if (!n || n->area != imOwner_) return;
-  const GdkRectangle spot{at.x + x, at.y + y, 1, std::max(height, 1)};
+  const int32_t s = Scale();
+  const GdkRectangle spot{Down(at.x + x, s), Down(at.y + y, s), 1, std::max(Up(height, s), 1)};
   gtk_im_context_set_cursor_location(im_, &spot);
 }
 
@@ -809,11 +849,12 @@ gboolean GtkDriver::OnDraw(GtkWidget* area, cairo_t* cr, gpointer self) {
   if (cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(cr)) {
     if (clip->status == CAIRO_STATUS_SUCCESS) {
       cairo_region_t* exposed = cairo_region_create();
+      const double s = d->Scale();
       for (int i = 0; i < clip->num_rectangles; ++i) {
         const cairo_rectangle_t& c = clip->rectangles[i];
-        const int x0 = static_cast<int>(c.x), y0 = static_cast<int>(c.y);
-        const cairo_rectangle_int_t r{x0, y0, static_cast<int>(c.x + c.width + 0.999) - x0,
-                                      static_cast<int>(c.y + c.height + 0.999) - y0};
+        const int x0 = static_cast<int>(c.x * s), y0 = static_cast<int>(c.y * s);
+        const cairo_rectangle_int_t r{x0, y0, static_cast<int>((c.x + c.width) * s + 0.999) - x0,
+                                      static_cast<int>((c.y + c.height) * s + 0.999) - y0};
         cairo_region_union_rectangle(exposed, &r);
       }
       cairo_region_t* handed = cairo_region_copy(n->presented);
@@ -836,7 +877,10 @@ gboolean GtkDriver::OnDraw(GtkWidget* area, cairo_t* cr, gpointer self) {
   }
   cairo_surface_t* image = cairo_image_surface_create_for_data(const_cast<uint8_t*>(pixels), CAIRO_FORMAT_ARGB32,
                                                                w, h, stride);
+  // One backing pixel on one pixel of the screen.
+  cairo_surface_set_device_scale(image, d->Scale(), d->Scale());
   cairo_set_source_surface(cr, image, 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
   cairo_paint(cr);
   cairo_surface_destroy(image);
   return TRUE;
@@ -846,7 +890,8 @@ gboolean GtkDriver::OnConfigure(GtkWidget* top, GdkEventConfigure* e, gpointer s
   auto* d = static_cast<GtkDriver*>(self);
   Native* n = d->OfWidget(top);
   if (!n) return FALSE;
-  const RECT now{e->x, e->y, e->x + e->width, e->y + e->height};
+  const int32_t s = d->Scale();
+  const RECT now{e->x * s, e->y * s, (e->x + e->width) * s, (e->y + e->height) * s};
   const RECT was = n->placed;
   if (now.left == was.left && now.top == was.top && now.right == was.right && now.bottom == was.bottom)
     return FALSE;
@@ -854,13 +899,13 @@ gboolean GtkDriver::OnConfigure(GtkWidget* top, GdkEventConfigure* e, gpointer s
   const HWND window = n->window;
   const bool moved = now.left != was.left || now.top != was.top;
   const bool sized = (now.right - now.left) != (was.right - was.left) || (now.bottom - now.top) != (was.bottom - was.top);
-  d->Resize(*n, e->width, e->height);
+  const int32_t width = now.right - now.left, height = now.bottom - now.top;
+  d->Resize(*n, width, height);
   d->applying_ = true;
-  MoveWindow(window, now.left, now.top, e->width, e->height, 1);
+  MoveWindow(window, now.left, now.top, width, height, 1);
   d->applying_ = false;
   if (moved) d->Post(window, WM_MOVE, 0, PackPoint(now.left, now.top));
-  if (sized)
-    d->Post(window, WM_SIZE, n->maximized ? kSizeMaximized : kSizeRestored, PackPoint(e->width, e->height));
+  if (sized) d->Post(window, WM_SIZE, n->maximized ? kSizeMaximized : kSizeRestored, PackPoint(width, height));
   return FALSE;
 }
 
@@ -941,7 +986,7 @@ WPARAM MouseKeys(guint state) {
 }
 
 HWND GtkDriver::PointerTarget(Native& n, double x, double y, POINT* local) {
-  const POINT at{static_cast<LONG>(x), static_cast<LONG>(y)};
+  const POINT at{Device(x), Device(y)};
   HWND capture = gxGetCapture();
   if (capture && IsWindow(capture)) {
     POINT offset{};
@@ -1012,8 +1057,8 @@ gboolean GtkDriver::OnMotion(GtkWidget* area, GdkEventMotion* e, gpointer self) 
   if (n->hover && n->hover != target) d->Post(n->hover, kMsgMouseLeave, 0, 0);
   // A move starts a new rest: the window under the pointer hears
   // WM_MOUSEHOVER once the pointer has stayed there for the hover time.
-  if (n->hover != target || std::abs(local.x - n->restAt.x) > d->doubleDistance_ ||
-      std::abs(local.y - n->restAt.y) > d->doubleDistance_) {
+  const int32_t still = d->doubleDistance_ * d->Scale();  // the desktop's distance is in logical pixels
+  if (n->hover != target || std::abs(local.x - n->restAt.x) > still || std::abs(local.y - n->restAt.y) > still) {
     n->restAt = local;
     n->hoverTold = false;
   }
@@ -1086,7 +1131,7 @@ gboolean GtkDriver::OnScroll(GtkWidget* area, GdkEventScroll* e, gpointer self) 
   GetWindowRect(n->window, &top);
   const WPARAM wParam = (static_cast<WPARAM>(static_cast<uint16_t>(static_cast<int16_t>(delta))) << 16) |
                         (MouseKeys(e->state) & 0xFFFF);
-  d->PostInput(target, message, wParam, PackPoint(top.left + static_cast<int32_t>(e->x), top.top + static_cast<int32_t>(e->y)));
+  d->PostInput(target, message, wParam, PackPoint(top.left + d->Device(e->x), top.top + d->Device(e->y)));
   return TRUE;
 }
 

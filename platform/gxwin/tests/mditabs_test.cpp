@@ -123,6 +123,19 @@ TEST_F(MdiTabs, TabsStackFromTheTop) {
   }
 }
 
+// On a screen of scale 2 each caption bar is twice as high; the content's
+// own height is the caller's.
+TEST_F(MdiTabs, CaptionsAtTheScreensScale) {
+  gxSetScreenScale(2);
+  HWND host = MakeHost(0);
+  AddTab(host, u"Actions", 1, 3845, 150);
+  const GXMDITABINFO info = Info(host, 0);
+  EXPECT_EQ(info.frameRect.bottom - info.frameRect.top, 2 * GXMDI_CAPTION_HEIGHT + 150);
+  EXPECT_EQ(info.contentRect.top, 2 * GXMDI_CAPTION_HEIGHT);
+  DestroyWindow(host);
+  gxSetScreenScale(1);
+}
+
 TEST_F(MdiTabs, HeightAndThemeMessages) {
   HWND host = MakeHost(0);
   HWND a = AddTab(host, u"Actions", 1, 3845, 150);

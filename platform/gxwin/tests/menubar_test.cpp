@@ -106,6 +106,21 @@ class MenuBar : public ::testing::Test {
 // cell, 3 below the bar's top, so "File" takes 0-42 and "Edit" 42-84.
 constexpr int32_t kAdvance = 7, kAscent = 10, kTextTop = 3;
 
+// On a screen of scale 2 the bar, its font and the area below it follow.
+TEST_F(MenuBar, TwiceAsHighOnAScreenOfScaleTwo) {
+  gxSetScreenScale(2);
+  Install();
+  EXPECT_EQ(gxMenuBarHeight(), 40);
+  EXPECT_EQ(mnMDIRect.top, 40);
+  RECT placed{};
+  GetWindowRect(client_, &placed);
+  EXPECT_EQ(placed.top, 40);
+  mnSetMenu(nullptr, nullptr, 0);
+  gxSetScreenScale(1);
+  Install();
+  EXPECT_EQ(gxMenuBarHeight(), 20);
+}
+
 TEST_F(MenuBar, ShownWithAMenuAndTheMdiAreaBelowIt) {
   RECT placed{};
   GetWindowRect(client_, &placed);
