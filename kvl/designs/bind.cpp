@@ -926,6 +926,10 @@ int32_t mfCaptureOldObject(MFGENCTXSTR* c, OBJECTSTR* o) {
 
 namespace {
 
+// Set while typed texts are handed on or a hand-on is undone: the rows
+// generated on the way are no typing of the user's.
+bool handingOn = false;
+
 // The step's kind in the undo store and the menu texts of typing.
 constexpr int32_t kHandOnUndoKind = 8;
 constexpr uint32_t kUndoTypingText = 2101, kRedoTypingText = 2102;
@@ -960,11 +964,13 @@ bool CellHolds(const OBJECTSTR* o, int32_t layout, int32_t block, int32_t design
   return o && o->layout == layout && o->block == block && o->design == design;
 }
 
-// One row a hand-on changed: the value it exchanges with the row's entry
-// (null: the row kept none).
+// One row a hand-on changed: the text it exchanges with the row's entry
+// (kept as text, so that a step outliving its document frees nothing of
+// it; has false: the row kept no value).
 struct HandOnRow {
   int32_t layout, block, design, kind;
-  void* value;
+  bool has;
+  std::u16string text;
   bool regenerate;  // the edited row's objects show the text already
 };
 
@@ -982,7 +988,6 @@ struct HandOnStep {
 
 void FreeStep(HandOnStep* s) {
   if (!s) return;
-  for (HandOnRow& r : s->rows) FreeValue(s->document, r.kind, r.value);
   delete s;
 }
 
@@ -1019,7 +1024,18 @@ bool ExchangeRows(HandOnStep* s) {
       ok = false;
       continue;
     }
-    std::swap(e->value, r.value);
+    bool made = true;
+    void* value = r.has ? TextValue(d, e->kind, r.text.c_str(), &made) : nullptr;
+    if (!made) {
+      ok = false;
+      continue;
+    }
+    const bool had = e->value != nullptr;
+    std::u16string text = ValueString(e->kind, e->value);
+    FreeValue(d, e->kind, e->value);
+    e->value = value;
+    r.has = had;
+    r.text = std::move(text);
     if (e->value) e->flags |= MFFIELD_SHOWN;
     else mfFieldHasContent(e, f);
     if (!r.regenerate) continue;
@@ -1042,9 +1058,13 @@ int32_t HandOnCallback(GXUNDOENTRY* undo, int32_t command, int32_t size, char16_
   switch (command) {
     case GX_UNDO_PERFORM: {
       if (!s) return 0;
-      // The typing first (its step is the newest now), then the rows.
+      // The typing first (its step is the newest now), then the rows; the
+      // view of the document now (the one recorded may have closed).
+      handingOn = true;
       if (s->joined && TextStepBelow(s->document)) gxUndo(nullptr);
+      if (s->document->firstView) s->view = s->document->firstView;
       if (!ExchangeRows(s)) std::fprintf(stderr, "kvl: a label could not be generated again\n");
+      handingOn = false;
       s->undone = !s->undone;
       if (!gxSetUndo(undo->kind, s, HandOnCallback)) FreeStep(s);
       return 1;
@@ -1085,12 +1105,9 @@ int32_t HandOn(VIEWSTR* view, int32_t layout, int32_t block, int32_t design, con
   if (!s) return 0;
   bool ok = true;
   auto take = [&](int32_t l, int32_t b, int32_t k, int32_t kind, bool regenerate) {
-    void* value = TextValue(d, kind, t.typed.c_str(), &ok);
-    if (!ok) return;
     try {
-      s->rows.push_back(HandOnRow{l, b, k, kind, value, regenerate});
+      s->rows.push_back(HandOnRow{l, b, k, kind, true, t.typed, regenerate});
     } catch (const std::bad_alloc&) {
-      FreeValue(d, kind, value);
       ok = false;
     }
   };
@@ -1123,9 +1140,8 @@ int32_t HandOn(VIEWSTR* view, int32_t layout, int32_t block, int32_t design, con
 }  // namespace
 
 int32_t mfHandOnTypedFields(VIEWSTR* view) {
-  static bool busy = false;  // generating rows again moves the selection
   DOCUMENTSTR* d = view ? view->document : nullptr;
-  if (busy || !d || d->documentKind != DOCKIND_LABEL) return 0;
+  if (handingOn || !d || d->documentKind != DOCKIND_LABEL) return 0;
   LAYOUTSETSTR* set = d->layoutSet;
   if (!mfLayoutSetUsable(set)) return 0;
   const int32_t layout = view->layout >= 0 ? view->layout : 0, block = view->block, design = view->design;
@@ -1162,10 +1178,10 @@ int32_t mfHandOnTypedFields(VIEWSTR* view) {
       }
     }
   }
-  busy = true;
+  handingOn = true;
   int32_t handed = 0;
   for (const Typed& t : typed) handed += HandOn(view, layout, block, design, t);
-  busy = false;
+  handingOn = false;
   return handed ? 1 : 0;
 }
 
