@@ -5,14 +5,18 @@
 // The row's values are copied into the objects, never handed over: a
 // generation that fails part-way leaves the row's values as they were.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "canvas/objects.h"
 #include "canvas/objtypes.h"
 #include "data/fields.h"
 #include "designs/designs.h"
+#include "designs/editingtarget.h"
 #include "designs/generate.h"
 #include "designs/playlistbind.h"
 #include "doc/document.h"
@@ -21,12 +25,17 @@
 #include "doc/services.h"
 #include "doc/tablegrid.h"
 #include "doc/textstore.h"
+#include "doc/view.h"
+#include "gxwin/gxres.h"
+#include "gxwin/gxwin.h"
+#include "stocks/layoutgeom.h"
 #include "gxmemman/pool.h"
 #include "store/fmtcopy.h"
 #include "text/fmttables.h"
 #include "store/objclone.h"
 #include "store/pararecords.h"
 #include "edit/playlistshow.h"
+#include "edit/undo.h"
 #include "text/charfmt.h"
 #include "text/colorremap.h"
 #include "text/textstore.h"
@@ -792,6 +801,22 @@ bool HandOnToGroup(DOCUMENTSTR* d, MFGENCTXSTR* c, const MFFIELDSTR* from, const
   return true;
 }
 
+// The field entry being given a value from another row while its row is
+// generated again: the capture leaves it alone.
+struct Held {
+  const LABELDESIGNSTR* row = nullptr;
+  std::u16string name;
+};
+Held& HeldNow() {
+  static Held held;
+  return held;
+}
+
+bool HeldEntry(const LABELDESIGNSTR* row, const char16_t* name) {
+  const Held& h = HeldNow();
+  return h.row && h.row == row && name && h.name == name;
+}
+
 }  // namespace
 
 std::u16string mfFieldValueText(int32_t kind, const void* value) { return ValueString(kind, value); }
@@ -811,6 +836,9 @@ int32_t mfCaptureOldObject(MFGENCTXSTR* c, OBJECTSTR* o) {
   if (n > 0 && (o->designFlags & 1u))
     mfRecordObjectOverride(&c->base, c->generatedLayoutName, c->generatedFontName, o, n);
   if (!def || (def->flags & MFDF_FIXED) || o->emptyField) return 1;
+  // A value just handed on from another row stays: the object still shows
+  // the one it replaces.
+  if (HeldEntry(c->row, def->name)) return 1;
   void* value = nullptr;
   void* second = nullptr;
   bool ok = true;
@@ -891,4 +919,278 @@ int32_t mfCaptureOldObject(MFGENCTXSTR* c, OBJECTSTR* o) {
     if (!HandOnToGroup(d, c, entry, text, second ? &secondText : nullptr)) return 0;
   }
   return 1;
+}
+
+// ---------------------------------------------------------------------------
+// A text typed into one label reaching the project's other labels
+
+namespace {
+
+// Set while typed texts are handed on or a hand-on is undone: the rows
+// generated on the way are no typing of the user's.
+bool handingOn = false;
+
+// The step's kind in the undo store and the menu texts of typing.
+constexpr int32_t kHandOnUndoKind = 8;
+constexpr uint32_t kUndoTypingText = 2101, kRedoTypingText = 2102;
+
+bool TextKind(int32_t kind) { return kind == MFKIND_TEXT || IsPlain(kind); }
+
+// The text a field shows while its row keeps no value of it.
+std::u16string DefaultText(const MFDESIGNFIELDSTR* def) {
+  return def->plainText ? std::u16string(def->plainText) : def->text ? ChainText(def->text) : std::u16string();
+}
+
+// The text a row's field shows: its value, else the design's default
+// (*own false then).
+std::u16string ShownText(LABELDESIGNSTR* row, const MFDESIGNFIELDSTR* def, bool* own) {
+  const MFFIELDSTR* e = mfFindFieldEntry(nullptr, def, row, nullptr);
+  *own = e && e->value;
+  return *own ? ValueString(e->kind, e->value) : DefaultText(def);
+}
+
+// The design's text field of that name a user types into (fixed texts and
+// playlist contents excepted); null without one.
+const MFDESIGNFIELDSTR* TypedField(const MFDESIGNSTR* design, std::u16string_view name) {
+  for (int32_t f = 0; design && design->fields && f < design->fieldCount; ++f) {
+    const MFDESIGNFIELDSTR& def = design->fields[f];
+    if (def.name && name == def.name && TextKind(def.kind) && !(def.flags & (MFDF_FIXED | MFDF_CONTENTS)))
+      return &def;
+  }
+  return nullptr;
+}
+
+bool CellHolds(const OBJECTSTR* o, int32_t layout, int32_t block, int32_t design) {
+  return o && o->layout == layout && o->block == block && o->design == design;
+}
+
+// One row a hand-on changed: the text it exchanges with the row's entry
+// (kept as text, so that a step outliving its document frees nothing of
+// it; has false: the row kept no value).
+struct HandOnRow {
+  int32_t layout, block, design, kind;
+  bool has;
+  std::u16string text;
+  bool regenerate;  // the edited row's objects show the text already
+};
+
+// The undo step of a hand-on. It joins the text step right below it (the
+// typing it came from), so that one undo takes the typing and its hand-on
+// back and one redo brings both.
+struct HandOnStep {
+  DOCUMENTSTR* document;
+  VIEWSTR* view;
+  std::u16string field;
+  bool joined;
+  bool undone;
+  std::vector<HandOnRow> rows;
+};
+
+void FreeStep(HandOnStep* s) {
+  if (!s) return;
+  delete s;
+}
+
+// Generates a row again from its values, its entry of the field keeping the
+// value it was just given.
+bool RegenerateHolding(LAYOUTSETSTR* set, VIEWSTR* view, const HandOnRow& r, LABELDESIGNSTR* row,
+                       const std::u16string& field) {
+  Held& held = HeldNow();
+  held.row = row;
+  held.name = field;
+  const int32_t layout = view->layout;
+  view->layout = r.layout;
+  const int32_t done = mfRebuildDesignRow(set, set->document, view, r.block, r.design, 0, 0);
+  view->layout = layout;
+  held = Held{};
+  return done != 0;
+}
+
+// Exchanges each row's value with the step's and generates the other rows
+// again; 1 when every row was generated.
+bool ExchangeRows(HandOnStep* s) {
+  DOCUMENTSTR* d = s->document;
+  LAYOUTSETSTR* set = d->layoutSet;
+  VIEWSTR* view = s->view;
+  if (!mfLayoutSetUsable(set) || !view) return false;
+  bool ok = true;
+  for (HandOnRow& r : s->rows) {
+    BLOCKSTR* b = mfBlock(set, r.layout, r.block);
+    const MFDESIGNFIELDSTR* f = TypedField(mfBlockDesign(set, r.layout, r.block), s->field);
+    if (!b || !b->rows || r.design < 0 || r.design >= b->designCount || !f || f->kind != r.kind) continue;
+    LABELDESIGNSTR* row = &b->rows[r.design];
+    MFFIELDSTR* e = mfFindFieldEntry(d, f, row, nullptr);
+    if (!e) {
+      ok = false;
+      continue;
+    }
+    bool made = true;
+    void* value = r.has ? TextValue(d, e->kind, r.text.c_str(), &made) : nullptr;
+    if (!made) {
+      ok = false;
+      continue;
+    }
+    const bool had = e->value != nullptr;
+    std::u16string text = ValueString(e->kind, e->value);
+    FreeValue(d, e->kind, e->value);
+    e->value = value;
+    r.has = had;
+    r.text = std::move(text);
+    if (e->value) e->flags |= MFFIELD_SHOWN;
+    else mfFieldHasContent(e, f);
+    if (!r.regenerate) continue;
+    // The selected object of a row made anew goes with it.
+    if (CellHolds(view->currentObject, r.layout, r.block, r.design)) mfResetDesignSelection(view);
+    if (!RegenerateHolding(set, view, r, row, s->field)) ok = false;
+  }
+  d->modified = 1;
+  if (view->window) InvalidateRect(view->window, nullptr, 1);
+  return ok;
+}
+
+bool TextStepBelow(DOCUMENTSTR* d) {
+  const UNDOSTR* below = docNewestUndo(nullptr);
+  return below && below->document == d;
+}
+
+int32_t HandOnCallback(GXUNDOENTRY* undo, int32_t command, int32_t size, char16_t* text) {
+  auto* s = undo ? static_cast<HandOnStep*>(undo->data) : nullptr;
+  switch (command) {
+    case GX_UNDO_PERFORM: {
+      if (!s) return 0;
+      // The typing first (its step is the newest now), then the rows; the
+      // view of the document now (the one recorded may have closed).
+      handingOn = true;
+      if (s->joined && TextStepBelow(s->document)) gxUndo(nullptr);
+      if (s->document->firstView) s->view = s->document->firstView;
+      if (!ExchangeRows(s)) std::fprintf(stderr, "kvl: a label could not be generated again\n");
+      handingOn = false;
+      s->undone = !s->undone;
+      if (!gxSetUndo(undo->kind, s, HandOnCallback)) FreeStep(s);
+      return 1;
+    }
+    case GX_UNDO_FREE:
+      FreeStep(s);
+      return 0;
+    case GX_UNDO_TEXT: {
+      if (text && size > 0) text[0] = 0;
+      if (!s || !text || size <= 0) return 0;
+      // The menu names the typing the step joins.
+      GXUNDOENTRY* below = s->joined ? gxGetNextUndo(undo) : nullptr;
+      if (below && below->callback && TextStepBelow(s->document))
+        return below->callback(below, GX_UNDO_TEXT, size, text);
+      return gxLoadString(nullptr, s->undone ? kRedoTypingText : kUndoTypingText, text, size);
+    }
+    default:
+      return 0;
+  }
+}
+
+// A text typed into a bound frame of the row, against what the row's
+// entry gave it.
+struct Typed {
+  const MFDESIGNFIELDSTR* field;
+  std::u16string was, typed;
+};
+
+// Hands the typed text of the field on to every other row of the project
+// whose design has a field of that name and that shows what the edited row
+// showed (or its design's own default); the rows generated again and one
+// undo step recorded. 1 when some row took it.
+int32_t HandOn(VIEWSTR* view, int32_t layout, int32_t block, int32_t design, const Typed& t) {
+  DOCUMENTSTR* d = view->document;
+  LAYOUTSETSTR* set = d->layoutSet;
+  const std::u16string name(t.field->name);
+  auto* s = new (std::nothrow) HandOnStep{d, view, name, false, false, {}};
+  if (!s) return 0;
+  bool ok = true;
+  auto take = [&](int32_t l, int32_t b, int32_t k, int32_t kind, bool regenerate) {
+    try {
+      s->rows.push_back(HandOnRow{l, b, k, kind, true, t.typed, regenerate});
+    } catch (const std::bad_alloc&) {
+      ok = false;
+    }
+  };
+  for (int32_t l = 0; ok && l < set->layoutCount && l < LAYOUTSET_MAX_LAYOUTS; ++l)
+    for (int32_t b = 0; ok && b < stkBlockCount(set, l) && b < LAYOUT_MAX_BLOCKS; ++b) {
+      BLOCKSTR* other = mfBlock(set, l, b);
+      const MFDESIGNFIELDSTR* f = TypedField(mfBlockDesign(set, l, b), name);
+      for (int32_t k = 0; ok && f && other && other->rows && k < other->designCount; ++k) {
+        if (l == layout && b == block && k == design) continue;
+        bool own = false;
+        const std::u16string shown = ShownText(&other->rows[k], f, &own);
+        // A text of the row's own stays.
+        if (shown == t.typed || (own && shown != t.was && shown != DefaultText(f))) continue;
+        take(l, b, k, f->kind, true);
+      }
+    }
+  if (ok && !s->rows.empty()) take(layout, block, design, t.field->kind, false);
+  if (!ok || s->rows.empty()) {
+    if (!ok) std::fprintf(stderr, "kvl: no memory to hand the typed text on to the other labels\n");
+    FreeStep(s);
+    return 0;
+  }
+  s->joined = TextStepBelow(d);
+  if (!ExchangeRows(s)) std::fprintf(stderr, "kvl: a label could not be generated again\n");
+  // Without room for the step the change stays, with no undo.
+  if (!gxSetUndo(kHandOnUndoKind, s, HandOnCallback)) FreeStep(s);
+  return 1;
+}
+
+}  // namespace
+
+int32_t mfHandOnTypedFields(VIEWSTR* view) {
+  DOCUMENTSTR* d = view ? view->document : nullptr;
+  if (handingOn || !d || d->documentKind != DOCKIND_LABEL) return 0;
+  LAYOUTSETSTR* set = d->layoutSet;
+  if (!mfLayoutSetUsable(set)) return 0;
+  const int32_t layout = view->layout >= 0 ? view->layout : 0, block = view->block, design = view->design;
+  BLOCKSTR* b = mfBlock(set, layout, block);
+  const MFDESIGNSTR* own = mfBlockDesign(set, layout, block);
+  if (!b || !b->rows || !own || !own->fields || design < 0 || design >= b->designCount) return 0;
+  LABELDESIGNSTR* row = &b->rows[design];
+  // What was typed is found first: handing it on generates other rows,
+  // whose objects may share the pages.
+  std::vector<Typed> typed;
+  const int32_t sides = std::clamp(stkLayoutSides(set, layout), 1, 2);
+  for (int32_t side = 0; side < sides; ++side) {
+    PAGESTR* page = objPageRecord(d, stkDesignPageIndex(set, block, design, side == 0 ? 5 : 6, layout));
+    int32_t guard = 0;
+    for (OBJECTSTR* o = page ? page->firstObject : nullptr; o && ++guard < 0xFFFF; o = o->next) {
+      if (!CellHolds(o, layout, block, design) || o->type != OBJ_TEXTFRAME || !(o->designFlags & OBJMARK_GENERATED) ||
+          (o->designFlags & OBJMARK_PLAYLIST) || o->emptyField)
+        continue;
+      const int32_t n = o->fieldNumber;
+      if (n < 1 || n > own->fieldCount) continue;
+      const MFDESIGNFIELDSTR* def = &own->fields[n - 1];
+      const TEXTSTORESTR* store = static_cast<TEXTFRAMESTR*>(o)->store;
+      // A text still being typed into is handed on once the user leaves it.
+      if (!store || store == view->editStore || !def->name || TypedField(own, def->name) != def) continue;
+      const MFFIELDSTR* entry = mfFindFieldEntry(nullptr, def, row, nullptr);
+      if (entry && (entry->flags & MFFIELD_PLAYLIST)) continue;
+      bool ownValue = false;
+      Typed t{def, ShownText(row, def, &ownValue), ChainText(store->first)};
+          if (t.typed == t.was) continue;
+      try {
+        typed.push_back(std::move(t));
+      } catch (const std::bad_alloc&) {
+        return 0;
+      }
+    }
+  }
+  handingOn = true;
+  int32_t handed = 0;
+  for (const Typed& t : typed) handed += HandOn(view, layout, block, design, t);
+  handingOn = false;
+  return handed ? 1 : 0;
+}
+
+void mfDropHandOnSteps(DOCUMENTSTR* document) {
+  for (GXUNDOENTRY* e = gxGetNextUndo(nullptr); e;) {
+    GXUNDOENTRY* next = gxGetNextUndo(e);
+    if (e->callback == HandOnCallback &&
+        (!document || (e->data && static_cast<HandOnStep*>(e->data)->document == document)))
+      gxClearUndo(e);
+    e = next;
+  }
 }

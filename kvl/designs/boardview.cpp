@@ -15,6 +15,7 @@
 #include "canvas/ruler.h"
 #include "canvas/viewscroll.h"
 #include "designs/designs.h"
+#include "designs/generate.h"
 #include "text/fmtstrip.h"
 #include "designs/docservices.h"
 #include "designs/editingtarget.h"
@@ -638,7 +639,12 @@ int32_t mfSyncCellFromObject(DOCUMENTSTR* document, VIEWSTR* view) {
 
 int32_t mf::SyncCellOnSelect(VIEWSTR* view, int32_t skip) {
   DOCUMENTSTR* d = view ? view->document : nullptr;
-  if (!skip && d && d->documentKind == DOCKIND_LABEL && d->layoutSet) mfSyncCellFromObject(d, view);
+  if (!skip && d && d->documentKind == DOCKIND_LABEL && d->layoutSet) {
+    // Leaving the cell's text for another object or cell: what was typed
+    // into it reaches the other labels first.
+    mfHandOnTypedFields(view);
+    mfSyncCellFromObject(d, view);
+  }
   return 1;
 }
 

@@ -157,6 +157,18 @@ int32_t mfCaptureOldObject(MFGENCTXSTR* context, OBJECTSTR* object);
 // A text value of a field entry as one string (lines joined by "\r\n").
 std::u16string mfFieldValueText(int32_t kind, const void* value);
 
+// What the user typed into a bound text frame of the view's current cell
+// reaches the project's other labels: every row of every layout and block
+// whose design has a text field of the same name, and which still shows
+// what the edited row showed before (or its design's own default), takes
+// the typed text and is generated again; a row with a text of its own
+// keeps it. The edited row keeps the text as its value. The change is one
+// undo step joined with the typing below it. 1 when some row took a text.
+int32_t mfHandOnTypedFields(VIEWSTR* view);
+// Removes the hand-on steps of the document (every document for null)
+// from the undo store.
+void mfDropHandOnSteps(DOCUMENTSTR* document);
+
 // A hidden attached item: the object's part is listed in the row's list.
 int32_t mfSkipHiddenItem(OBJECTSTR* object, LABELDESIGNSTR* row);
 // Marks every group whose members are all empty; 1 when the whole chain is.

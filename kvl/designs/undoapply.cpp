@@ -7,6 +7,7 @@
 
 #include "canvas/objects.h"
 #include "designs/designs.h"
+#include "designs/generate.h"
 #include "designs/drawing.h"
 #include "designs/editingtarget.h"
 #include "doc/document.h"
@@ -487,6 +488,7 @@ int32_t mfUndoCallback(GXUNDOENTRY* undo, int32_t command, int32_t size, char16_
 }
 
 void mfClearDesignUndo(DOCUMENTSTR* document) {
+  mfDropHandOnSteps(document);
   for (GXUNDOENTRY* e = gxGetNextUndo(nullptr); e;) {
     GXUNDOENTRY* next = gxGetNextUndo(e);
     if (e->callback == mfUndoCallback &&

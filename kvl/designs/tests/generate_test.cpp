@@ -1269,6 +1269,66 @@ TEST_F(Generation, ATextTypedIntoOneFieldOfAGroupReachesTheOthers) {
 }
 
 
+// A title typed into one label reaches the other labels of the project
+// that showed the same title or the design's own; a label with a title of
+// its own keeps it, and one undo gives every row back what it had.
+TEST_F(Generation, ATitleTypedIntoOneRowReachesTheRowsThatSharedItAndUndoGivesThemBack) {
+  doc_.documentKind = DOCKIND_LABEL;
+  doc_.layoutSet = set_;
+  view_.document = &doc_;
+  ASSERT_EQ(set_->document, &doc_);
+  ASSERT_EQ(mfSetDefaultRows(&doc_, Block(), 3), 1);
+  const int32_t last = stkDesignPageIndex(set_, 0, 2, 6, 0);
+  if (last >= doc_.pageCount) ASSERT_EQ(mfAddPages(&doc_, last + 1 - doc_.pageCount), 1);
+  auto row = [&](int32_t k) { return &Block()->rows[k]; };
+  auto frame = [&](int32_t k, int32_t field) -> OBJECTSTR* {
+    for (OBJECTSTR* o = doc_.pages[stkDesignPageIndex(set_, 0, k, 5, 0)].firstObject; o; o = o->next)
+      if (o->design == k && o->type == OBJ_TEXTFRAME && o->fieldNumber == field && (o->designFlags & 1)) return o;
+    return nullptr;
+  };
+  auto value = [&](int32_t k, int32_t field) {
+    const MFFIELDSTR* e = mfFindFieldEntry(nullptr, &fields_[field], row(k), nullptr);
+    return e && e->value ? kvos::ToUtf8(static_cast<const char16_t*>(e->value)) : std::string("(default)");
+  };
+  // Row 2 was given a title of its own.
+  int32_t index = -1;
+  mfFindFieldEntry(&doc_, &fields_[0], row(2), &index)->value = Pool(u"Own title");
+  for (int32_t k = 0; k < 3; ++k) ASSERT_EQ(mfRegenerateDesignRow(set_, &doc_, &view_, -1, k), 1) << k;
+  ASSERT_NE(frame(0, 1), nullptr);
+  TEXTSTORESTR* s = static_cast<TEXTFRAMESTR*>(frame(0, 1))->store;
+  ASSERT_TRUE(docSetParaLength(s->first, 5));
+  std::memcpy(s->first->text, u"Typed", 10);
+  // While the frame is still being typed into nothing is handed on.
+  view_.editStore = static_cast<TEXTFRAMESTR*>(frame(0, 1))->store;
+  EXPECT_EQ(mfHandOnTypedFields(&view_), 0);
+  EXPECT_EQ(FrameText(frame(1, 1)), "Happy birthday|");
+  view_.editStore = nullptr;
+  GXUNDOENTRY* before = gxGetNextUndo(nullptr);
+  ASSERT_EQ(mfHandOnTypedFields(&view_), 1);
+  EXPECT_EQ(value(0, 0), "Typed");
+  EXPECT_EQ(value(1, 0), "Typed");
+  EXPECT_EQ(FrameText(frame(1, 1)), "Typed|");
+  EXPECT_EQ(value(2, 0), "Own title");
+  EXPECT_EQ(FrameText(frame(2, 1)), "Own title|");
+  // Handed on once: asking again changes nothing and records no step.
+  GXUNDOENTRY* step = gxGetNextUndo(nullptr);
+  ASSERT_NE(step, before);
+  EXPECT_EQ(mfHandOnTypedFields(&view_), 0);
+  EXPECT_EQ(gxGetNextUndo(nullptr), step);
+
+  ASSERT_NE(gxUndo(nullptr), 0);
+  EXPECT_EQ(value(0, 0), "(default)");
+  EXPECT_EQ(value(1, 0), "(default)");
+  EXPECT_EQ(FrameText(frame(1, 1)), "Happy birthday|");
+  EXPECT_EQ(value(2, 0), "Own title");
+  // Redone: the typed title is back on row 1.
+  ASSERT_NE(gxUndo(nullptr), 0);
+  EXPECT_EQ(FrameText(frame(1, 1)), "Typed|");
+  mfDropHandOnSteps(&doc_);
+  EXPECT_EQ(gxGetNextUndo(nullptr), before);
+}
+
+
 // Opening a document generates the rows that need it: a row with no
 // generated object, or one whose objects were made with other choices. A
 // row generated with its own choices is left alone (what the user did to
