@@ -17,7 +17,7 @@ Prints each offending symbol and exits 1; exits 0 when there is none.
 With --circles it prints instead the circles of the archives' actual
 link graph (an archive calls another when a symbol it leaves undefined is
 defined there), each with one symbol per step, and exits 1 when there is
-one: what the declared upward rows of kind function still close.
+one: an upward call that goes round the seams.
 Usage: check_links.py <source root> <sub>=<archive> ... [--nm NM] [--circles]
 """
 import os
