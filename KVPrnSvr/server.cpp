@@ -145,17 +145,21 @@ class Server : public PMHOST {
     if (pid > 0) children_[pid] = job;
     return pid > 0;
   }
-  // A balloon shows only with the icon; while it shows, its job is held
-  // (and the print manager with it: a finished last job's balloon is not
-  // withdrawn by the end of the run before its seconds are over).
+  // A balloon shows only with the icon; while it shows, the print manager
+  // stays (a finished last job's balloon is not withdrawn by the end of the
+  // run before its seconds are over) and knows its job while the queue
+  // keeps it. The hold takes no share of the job: a job that has ended
+  // takes its files with it at once, whatever still shows about it.
   void Balloon(const std::u16string* text, int32_t seconds, const PMJOBREF& job) override {
     if (!trayIcon_) return;
     held_.reset();
+    holding_ = false;
     if (!text) return;
     std::fprintf(stderr, "kvprnsvr: %s\n", kvos::ToUtf8(*text).c_str());
     if (tray_) tray_->Balloon(std::u16string(), *text, seconds);
     if (seconds > 0 && job) {
       held_ = job;
+      holding_ = true;
       heldUntil_ = NowMs() + static_cast<uint64_t>(seconds) * 1000;
     }
   }
@@ -269,7 +273,8 @@ class Server : public PMHOST {
   std::map<std::string, JobObject> jobObjects_;
   // The printing programs started, each with the job it was started for.
   std::map<pid_t, std::weak_ptr<CKVPrintManagerJob>> children_;
-  PMJOBREF held_;            // the job of the balloon shown, until heldUntil_ (ms)
+  std::weak_ptr<CKVPrintManagerJob> held_;  // the job of the balloon shown
+  bool holding_ = false;                    // a balloon holds the print manager until heldUntil_ (ms)
   uint64_t heldUntil_ = 0;
   uint64_t nextJob_ = 0;
   std::string programDir_, spool_;
@@ -644,8 +649,11 @@ bool Server::Serve(pollfd* bus, uint64_t* timeout) {
     }
   }
   Reap();
-  if (held_ && NowMs() >= heldUntil_) held_.reset();
-  const bool busy = (manager_ && manager_->Count() > 0) || !jobObjects_.empty() || held_;
+  if (holding_ && NowMs() >= heldUntil_) {
+    held_.reset();
+    holding_ = false;
+  }
+  const bool busy = (manager_ && manager_->Count() > 0) || !jobObjects_.empty() || holding_;
   if (busy) lastActive_ = NowMs();
   else if (NowMs() - lastActive_ >= static_cast<uint64_t>(options_.idleSeconds) * 1000) return false;
   return true;

@@ -1139,7 +1139,7 @@ int32_t HandOn(VIEWSTR* view, int32_t layout, int32_t block, int32_t design, con
 
 }  // namespace
 
-int32_t mfHandOnTypedFields(VIEWSTR* view) {
+int32_t mfHandOnTypedFields(VIEWSTR* view, int32_t editedToo) {
   DOCUMENTSTR* d = view ? view->document : nullptr;
   if (handingOn || !d || d->documentKind != DOCKIND_LABEL) return 0;
   LAYOUTSETSTR* set = d->layoutSet;
@@ -1164,8 +1164,10 @@ int32_t mfHandOnTypedFields(VIEWSTR* view) {
       if (n < 1 || n > own->fieldCount) continue;
       const MFDESIGNFIELDSTR* def = &own->fields[n - 1];
       const TEXTSTORESTR* store = static_cast<TEXTFRAMESTR*>(o)->store;
-      // A text still being typed into is handed on once the user leaves it.
-      if (!store || store == view->editStore || !def->name || TypedField(own, def->name) != def) continue;
+      // A text still being typed into is handed on once the user leaves it
+      // (or saves it).
+      if (!store || (store == view->editStore && !editedToo) || !def->name || TypedField(own, def->name) != def)
+        continue;
       const MFFIELDSTR* entry = mfFindFieldEntry(nullptr, def, row, nullptr);
       if (entry && (entry->flags & MFFIELD_PLAYLIST)) continue;
       bool ownValue = false;

@@ -164,7 +164,9 @@ std::u16string mfFieldValueText(int32_t kind, const void* value);
 // the typed text and is generated again; a row with a text of its own
 // keeps it. The edited row keeps the text as its value. The change is one
 // undo step joined with the typing below it. 1 when some row took a text.
-int32_t mfHandOnTypedFields(VIEWSTR* view);
+// editedToo: the text the caret is in counts as well (a save: the user has
+// not left it, but what is written must show it everywhere).
+int32_t mfHandOnTypedFields(VIEWSTR* view, int32_t editedToo = 0);
 // Removes the hand-on steps of the document (every document for null)
 // from the undo store.
 void mfDropHandOnSteps(DOCUMENTSTR* document);

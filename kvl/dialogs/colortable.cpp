@@ -23,7 +23,8 @@ namespace {
 constexpr int32_t kMaxColours = 250;
 
 int32_t DrawEntry(const DRAWITEMSTRUCT* item, const GXCOLORTAB* table, int32_t count, void*) {
-  if (!item || !table || static_cast<int32_t>(item->itemID) >= count) return 0;
+  // An empty list's field asks for entry -1, past every entry: nothing is drawn.
+  if (!item || !table || count <= 0 || item->itemID >= static_cast<uint32_t>(count)) return 0;
   char16_t name[31] = {};
   std::copy_n(table[item->itemID].name, 29, name);
   return gxCtlDrawColorItem(item, table, count, name, 0, 0);

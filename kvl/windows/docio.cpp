@@ -38,6 +38,7 @@
 #include <vector>
 
 #include "designs/designs.h"
+#include "designs/generate.h"
 #include "doc/frameservices.h"
 #include "doc/document.h"
 #include "doc/newdocreq.h"
@@ -459,6 +460,10 @@ int32_t winSaveDocument(VIEWSTR* view, HWND owner, GXCHAR* name, int32_t saveAs,
     d->saveFileType = type;
   }
   const bool tempCopy = (d->state & DOCS_TEMP_COPY) || !commit;
+  // What the user typed into a label's bound text and saves with the caret
+  // still in it reaches the project's other labels first, as leaving the
+  // frame would have handed it on.
+  if (!(d->state & DOCS_TEMP_COPY)) mfHandOnTypedFields(view, 1);
   docCommitEmbeddedPictures(set, nullptr, 0);
   // 3. The document is laid out before it is written: the file keeps the
   // pages and lines, and the preview shows the text.

@@ -109,4 +109,16 @@ TEST_F(TitleReachJourney, ATitleTypedIntoTheDiscReachesTheCaseInsertAndTheTrayCa
   }
 }
 
+TEST_F(TitleReachJourney, ATitleSavedWithTheCaretStillInItReachesEveryLabel) {
+  // Typed and saved at once, the caret still in the title: the save hands
+  // it on as leaving the frame would.
+  const std::vector<std::pair<std::string, size_t>> titles = {{"disc", 2}, {"case", 2}, {"inside", 1}};
+  const auto typed = Sheets(Edited("saved", ""));
+  for (size_t i = 0; i < typed.size(); ++i) {
+    const auto& [name, text] = typed[i];
+    EXPECT_EQ(Count(text, kTitle), titles[i].second) << name << ":\n" << text;
+    EXPECT_EQ(Count(text, kSampleTitle), 0u) << name << ":\n" << text;
+  }
+}
+
 }  // namespace

@@ -141,6 +141,29 @@ TEST(DocumentColourList, OnlyColourListItemsAreGivenTheTable) {
   EXPECT_EQ(list.upper, 2);
 }
 
+// A colour list's drawing is asked for entries past its table too (an
+// empty list's field asks for entry -1): it draws nothing for them.
+TEST(DocumentColourList, EntriesPastTheTableDrawNothing) {
+  Session s;
+  GXCOLORLISTSTR record{};
+  GXGENDIALOGSTR list{};
+  list.kind = GXDLG_KIND_COLORLIST;
+  list.colorList = &record;
+  dlgSetColorList(s.d(), &list);
+  ASSERT_NE(record.draw, nullptr);
+  HDC dc = gxGetDIBDC(120, 16);
+  ASSERT_NE(dc, nullptr);
+  for (const uint32_t entry : {0xFFFFFFFFu, 4u, 0x80000000u}) {
+    SCOPED_TRACE(entry);
+    DRAWITEMSTRUCT item{};
+    item.itemID = entry;
+    item.hDC = dc;
+    item.rcItem = RECT{0, 0, 120, 16};
+    EXPECT_EQ(record.draw(&item, record.table, record.count, record.user), 0);
+  }
+  gxDeleteDC(dc);
+}
+
 TEST(ColourTableChanged, StoresTheEditedEntriesIntoTheDocumentsOwnTable) {
   struct Case {
     const char* what;
