@@ -22,18 +22,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The text pdftotext reads from a PDF file, in the order of its lines.
-std::string PdfText(const std::string& pdf) {
-  std::string out;
-  FILE* p = popen(("pdftotext -layout '" + pdf + "' - 2>/dev/null").c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
-  return out;
-}
-
 class PlaylistReachJourney : public ::testing::Test {
  protected:
   void SetUp() override {

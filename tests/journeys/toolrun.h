@@ -48,3 +48,16 @@ inline ToolRun RunTool(const char* program, const std::string& args) {
   std::remove(errFile.c_str());
   return r;
 }
+
+// The text pdftotext reads from a PDF file, in the order of its lines
+// (empty when it cannot be read).
+inline std::string PdfText(const std::string& pdf) {
+  std::string out;
+  FILE* p = popen(("pdftotext -layout '" + pdf + "' - 2>/dev/null").c_str(), "r");
+  if (!p) return out;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  pclose(p);
+  return out;
+}
