@@ -713,6 +713,14 @@ std::u16string Number(int64_t v) {
   const std::string s = std::to_string(v);
   return std::u16string(s.begin(), s.end());
 }
+
+// What a number item's field shows: its value, or nothing when the value
+// is none the field takes (outside the item's bounds: a field that holds
+// no value, as a setting the selection mixes).
+std::u16string NumberShown(const GXGENDIALOGSTR& it) {
+  if (it.upper > it.lower && (it.value < it.lower || it.value > it.upper)) return std::u16string();
+  return Number(it.value);
+}
 }  // namespace
 
 BOOL gxFormShowItems(HWND dialog, const GXDLGFORM* form, const GXGENDIALOGSTR* items, int32_t count) {
@@ -734,7 +742,7 @@ BOOL gxFormShowItems(HWND dialog, const GXDLGFORM* form, const GXGENDIALOGSTR* i
     } else if (r.role != GX_FORM_VALUE) {
       continue;
     } else if (IsClass(c, u"Edit") || (IsClass(c, u"Static") && it.text)) {
-      if (it.kind == GXDLG_KIND_NUMBER) SetWindowText(control, Number(it.value).c_str());
+      if (it.kind == GXDLG_KIND_NUMBER) SetWindowText(control, NumberShown(it).c_str());
       else if (IsClass(c, u"Static")) SetWindowText(control, Wrap(it.text, c.width).c_str());
       else {
         // The user types no more than the item's buffer holds.
@@ -782,6 +790,9 @@ int32_t gxFormTakeItems(HWND dialog, const GXDLGFORM* form, GXGENDIALOGSTR* item
       std::vector<char16_t> buffer(static_cast<size_t>(room) + 1);
       const int32_t n = std::clamp(GetWindowText(control, buffer.data(), room), 0, room);
       if (it.kind == GXDLG_KIND_NUMBER) {
+        // A field showing what the item holds was not changed: its item
+        // stays as it is (a field with no value left empty keeps none).
+        if (std::u16string(buffer.data(), static_cast<size_t>(n)) == NumberShown(it)) continue;
         int64_t v = 0;
         bool minus = false, digits = false;
         for (int32_t k = 0; k < n; ++k) {

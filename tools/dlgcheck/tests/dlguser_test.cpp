@@ -34,13 +34,14 @@ struct Display : gxw::Driver {
 };
 
 // What the user does once the dialog shows, one act a string: "type TEXT"
-// into the field that has the keyboard, "key N" a key to it, "space ID" a
+// into the field that has the keyboard, "typein ID TEXT" into that field, "key N" a key to it, "space ID" a
 // space bar on a control.
 std::vector<std::string> g_acts;
 // A wizard's pages: the acts of each showing, by its number (wParam).
 const std::vector<std::vector<std::string>>* g_perPage = nullptr;
 bool g_sawWindow = false;
 std::vector<std::u16string> g_shown;  // the texts of controls 1, 2 and 100
+std::u16string g_copiesShown;         // the text of control 11 as the dialog opened
 bool g_pictureShown = false;  // the item's area had the procedure's image
 std::vector<std::string> g_heard;
 int32_t g_endOn = -1;  // the item whose change makes the procedure end the dialog with 7
@@ -68,9 +69,19 @@ LRESULT OwnerProc(HWND w, uint32_t m, WPARAM wp, LPARAM lp) {
     if (c && IsWindowVisible(c)) GetWindowText(c, text, 256);
     g_shown.push_back(c && IsWindowVisible(c) ? std::u16string(text) : u"(none)");
   }
+  {
+    char16_t text[64] = {};
+    if (HWND c = Child(dialog, 11)) GetWindowText(c, text, 64);
+    g_copiesShown = text;
+  }
   for (const std::string& act : g_acts) {
     if (act.rfind("type ", 0) == 0) {
       for (char c : act.substr(5)) PostMessage(focus, WM_CHAR, static_cast<WPARAM>(c), 0);
+    } else if (act.rfind("typein ", 0) == 0) {
+      // "typein ID TEXT": typed into that control.
+      const size_t space = act.find(' ', 7);
+      HWND to = Child(dialog, std::stoi(act.substr(7, space - 7)));
+      for (char c : act.substr(space + 1)) PostMessage(to, WM_CHAR, static_cast<WPARAM>(c), 0);
     } else if (act.rfind("key ", 0) == 0) {
       const WPARAM key = static_cast<WPARAM>(std::stoi(act.substr(4)));
       PostMessage(focus, WM_KEYDOWN, key, 0);
@@ -167,6 +178,62 @@ TEST(DialogUser, OnTheDesktopAnUnscriptedDataDrivenDialogIsAWindowItsUserOperate
   }
   gxw::UseDriverForTests(nullptr);
   gxScriptClear();
+  DestroyWindow(owner);
+  gxTestSetUIFace(nullptr);
+}
+
+// A number field shows its item's value, or nothing when the item holds
+// none (a value outside its bounds, as a setting the selection mixes); a
+// field its user leaves alone comes back unchanged, whatever it shows.
+TEST(DialogUser, ANumberFieldLeftAloneComesBackAsItWas) {
+  HINSTANCE module = gxRegisterResources(&gxres_dlgfixture);
+  gxTestSetUIFace(GX_TEST_FACE);
+  gxSetScreenMetrics(96, 96, 1280, 1024);
+  GXWNDCLASS c{};
+  c.proc = OwnerProc;
+  c.className = u"DlgUserOwner";
+  gxRegisterClass(&c);
+  const RECT place{100, 100, 700, 600};
+  HWND owner = gxCreateWindow(u"DlgUserOwner", u"owner", WS_VISIBLE, &place, HWND(), 0, module, nullptr);
+  ASSERT_TRUE(owner);
+  Display display;
+  gxw::UseDriverForTests(&display);
+  gxScriptClear();
+  const struct {
+    const char* what;
+    int64_t copies;  // item 1 (bounds 0 to 99) as the dialog opens
+    std::vector<std::string> acts;
+    std::u16string shown;
+    int64_t after;
+    std::vector<std::string> heard;
+  } cases[] = {
+      {"no value, another item ticked", -1, {"space 12", "key 13"}, u"", -1, {"changed 2"}},
+      {"no value above the bounds", 500, {"space 12", "key 13"}, u"", 500, {"changed 2"}},
+      {"a value, another item ticked", 7, {"space 12", "key 13"}, u"7", 7, {"changed 2"}},
+      {"the lower bound kept", 0, {"key 13"}, u"0", 0, {}},
+      {"no value, a number typed", -1, {"typein 11 42", "key 13"}, u"", 42, {"changed 1"}},
+  };
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.what);
+    g_acts = t.acts;
+    g_heard.clear();
+    g_copiesShown = u"(not opened)";
+    g_endOn = -1;
+    int32_t count = 0;
+    GXGENDIALOGSTR* items = gxLoadDialogData(module, 100, &count);
+    ASSERT_TRUE(items);
+    items[1].value = t.copies;
+    PostMessage(owner, kUserActs, 0, 0);
+    EXPECT_EQ(gxGenDialogBox(module, 100, owner, Procedure, items, count, 0), 1);
+    EXPECT_EQ(g_copiesShown, t.shown);
+    EXPECT_EQ(items[1].value, t.after);
+    EXPECT_EQ((items[1].flags & GXDLG_CHANGED) != 0, t.after != t.copies);
+    EXPECT_EQ(g_heard, t.heard);
+    gxFreeDialogData(items, count);
+    while (gxDispatch(HWND(), 3, 0, HWND())) {
+    }
+  }
+  gxw::UseDriverForTests(nullptr);
   DestroyWindow(owner);
   gxTestSetUIFace(nullptr);
 }
