@@ -10,11 +10,13 @@
 
 #include "dialogs/chardlg.h"
 #include "dialogs/dlgitems.h"
+#include "../../../platform/gxwin/driver.h"
 #include "doc/document.h"
 #include "doc/fmtservices.h"
 #include "doc/fmttables.h"
 #include "doc/textstore.h"
 #include "doc/services.h"
+#include "gxwin/controlpaint.h"
 #include "gxwin/dlgdraw.h"
 #include "gxwin/gdi.h"
 #include "gxwin/gxres.h"
@@ -738,6 +740,73 @@ TEST(CharacterDialog, AChangeOverMixedRunsWritesItsChangeLists) {
 
   s.Run("undo\nlayout");
   EXPECT_EQ(Units(s.v.editStore->first), before);
+}
+
+// On the desktop with no script the dialog is a window its user
+// operates: Italic ticked there and Enter pressed apply as the scripted
+// run of the same change does, on a selection of two sizes. The fields
+// holding no value (the size, the percentages) are no changes of the
+// user's, so no size check refuses.
+struct Display : gxw::Driver {
+  bool HasDisplay() const override { return true; }
+};
+constexpr uint32_t kUserActs = 0x8001;
+int32_t g_boxes = 0;  // message boxes its user had to close
+
+LRESULT ActsProc(HWND w, uint32_t m, WPARAM wp, LPARAM lp) {
+  if (m != kUserActs) return DefWindowProc(w, m, wp, lp);
+  HWND focus = GetFocus();
+  HWND dialog = focus ? GetParent(focus) : HWND();
+  if (!dialog) return 0;
+  HWND italic;
+  int32_t n = 0;
+  const HWND* children = gxGetChildren(dialog, &n);
+  for (int32_t i = 0; i < n; ++i)
+    if (gxGetWindowId(children[i]) == 22) italic = children[i];
+  if (wp == 0 && italic) {
+    PostMessage(italic, WM_KEYDOWN, 0x20, 0);
+    PostMessage(italic, 0x0101, 0x20, 0);
+  } else {
+    ++g_boxes;  // a message in the way: closed with its default button
+  }
+  PostMessage(focus, WM_KEYDOWN, 13, 0);
+  PostMessage(focus, 0x0101, 13, 0);
+  if (wp < 3) PostMessage(w, kUserActs, wp + 1, 0);  // whatever shows next
+  return 0;
+}
+
+TEST(CharacterDialog, ItalicTickedInTheWindowAppliesAsTheScriptedRun) {
+  const char* const twoSizes = "pages 3000 4000 0\npara : abc\\s300def\n";
+  Session scripted(twoSizes);
+  scripted.Run("key shift+end");
+  EXPECT_EQ(scripted.Dialog("dialog 2022: set 6 1; ok"), 1);
+  const std::vector<uint16_t> want = Uncached(Units(scripted.v.editStore->first));
+
+  Session s(twoSizes);
+  s.Run("key shift+end");
+  gxScriptClear();
+  gxTestSetUIFace(GX_TEST_FACE);
+  gxSetScreenMetrics(96, 96, 1280, 1024);
+  GXWNDCLASS c{};
+  c.proc = ActsProc;
+  c.className = u"CharDlgActs";
+  gxRegisterClass(&c);
+  const RECT place{0, 0, 10, 10};
+  HWND acts = gxCreateWindow(u"CharDlgActs", u"", 0, &place, HWND(), 0, HINSTANCE(), nullptr);
+  ASSERT_TRUE(acts);
+  Display display;
+  gxw::UseDriverForTests(&display);
+  g_boxes = 0;
+  PostMessage(acts, kUserActs, 0, 0);
+  EXPECT_EQ(dlgCharacterCommand(s.v.editStore, &s.v), 1);
+  gxw::UseDriverForTests(nullptr);
+  while (gxDispatch(HWND(), 3, 0, HWND())) {
+  }
+  DestroyWindow(acts);
+  gxTestSetUIFace(nullptr);
+  EXPECT_EQ(g_boxes, 0);
+  EXPECT_EQ(Uncached(Units(s.v.editStore->first)), want);
+  EXPECT_EQ(s.Selected("key shift+end").attributes & CF_ITALIC, CF_ITALIC);
 }
 
 }  // namespace
