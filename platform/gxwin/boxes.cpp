@@ -27,6 +27,7 @@
 #include "gxwin/dlgitems.h"
 #include "gxwin/dlgres.h"
 #include "gxwin/dlgsizing.h"
+#include "gxwin/edit.h"
 #include "gxwin/dlgwindow.h"
 #include "gxwin/gdi.h"
 #include "gxwin/gxstatus.h"
@@ -1114,6 +1115,28 @@ void TakeAndTell(HWND window, UserRun* run) {
   }
 }
 
+// OK with a number field its user left unreadable or out of its bounds:
+// the box says what the field takes, the field gets the keyboard and the
+// dialog stays open for the correction. False when every field is good.
+bool RefusedNumber(HWND window, UserRun* run) {
+  char16_t say[256] = {};
+  const int32_t bad = gxFormCheckNumbers(window, run->form, run->items, run->count, say, 256);
+  if (!bad) return false;
+  gxw::TraceLine("dialog " + std::to_string(run->id) + ": OK refused, control " + std::to_string(bad) +
+                 " holds no number it takes");
+  char16_t title[128] = {};
+  GetWindowText(window, title, 128);
+  gxRunMessageBox(window, say, title, MB_OK | MB_ICONWARNING);
+  int32_t n = 0;
+  const HWND* children = gxGetChildren(window, &n);
+  for (int32_t k = 0; children && k < n; ++k)
+    if (gxGetWindowId(children[k]) == bad) {
+      SetFocus(children[k]);
+      SendMessage(children[k], GX_EM_SETSEL, 0, static_cast<LPARAM>(-1));
+    }
+  return true;
+}
+
 LRESULT UserRunProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
   auto* run = reinterpret_cast<UserRun*>(gxGetWindowData(window, GX_DWL_USER));
   if (message == WM_INITDIALOG) {
@@ -1132,6 +1155,7 @@ LRESULT UserRunProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam)
   const uint32_t code = HIWORD(wParam);
   if (control == IDOK || control == IDCANCEL) {
     if (code != BN_CLICKED) return 0;
+    if (control == IDOK && RefusedNumber(window, run)) return 1;
     if (control == IDOK) TakeAndTell(window, run);
     if (!run->ended) End(window, run, control == IDOK ? 1 : 0);
     return 1;

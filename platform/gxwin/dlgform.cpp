@@ -829,6 +829,52 @@ int32_t gxFormTakeItems(HWND dialog, const GXDLGFORM* form, GXGENDIALOGSTR* item
   return n;
 }
 
+int32_t gxFormCheckNumbers(HWND dialog, const GXDLGFORM* form, const GXGENDIALOGSTR* items, int32_t count,
+                           char16_t* message, int32_t size) {
+  if (message && size > 0) message[0] = 0;
+  if (!form || !items || !IsWindow(dialog)) return 0;
+  const GXDLGTEMPLATE& t = form->dialog;
+  for (int32_t i = 0; i < t.count; ++i) {
+    const GXDLGFORMCONTROL& r = form->placed[i];
+    const GXDLGCONTROL& c = t.controls[i];
+    if (r.role != GX_FORM_VALUE || r.item < 0 || r.item >= count || !IsClass(c, u"Edit")) continue;
+    const GXGENDIALOGSTR& it = items[r.item];
+    if (it.kind != GXDLG_KIND_NUMBER) continue;
+    HWND control = GetDlgItem(dialog, c.id);
+    if (!control || !IsWindowEnabled(control) || !IsWindowVisible(control)) continue;
+    char16_t buffer[33] = {};
+    const int32_t n = std::clamp(GetWindowText(control, buffer, 32), 0, 32);
+    const std::u16string text(buffer, static_cast<size_t>(n));
+    if (text == NumberShown(it)) continue;  // as it was shown
+    // A whole number, an optional minus sign and digits, nothing else.
+    bool readable = !text.empty();
+    int64_t v = 0;
+    for (size_t k = 0; k < text.size() && readable; ++k) {
+      if (k == 0 && text[k] == u'-' && text.size() > 1) continue;
+      if (text[k] < u'0' || text[k] > u'9' || v > 1000000000) readable = false;
+      else v = v * 10 + (text[k] - u'0');
+    }
+    if (!text.empty() && text[0] == u'-') v = -v;
+    const bool bounded = it.upper > it.lower;
+    if (readable && (!bounded || (v >= it.lower && v <= it.upper))) continue;
+    // The field's label names it (its mnemonic and colon left out).
+    std::u16string label;
+    for (int32_t j = 0; j < t.count; ++j)
+      if (form->placed[j].item == r.item && form->placed[j].role == GX_FORM_LABEL && t.controls[j].text) {
+        for (const char16_t* p = t.controls[j].text; *p; ++p)
+          if (*p != u'&') label += *p;
+        while (!label.empty() && (label.back() == u':' || label.back() == u' ')) label.pop_back();
+        break;
+      }
+    std::u16string say = label.empty() ? u"The value" : u"\u201C" + label + u"\u201D";
+    say += bounded ? u" must be a whole number between " + Number(it.lower) + u" and " + Number(it.upper) + u"."
+                   : u" must be a whole number.";
+    if (message && size > 0) gxw::CopyOut(say, message, size);
+    return c.id;
+  }
+  return 0;
+}
+
 BOOL gxFormDrawItem(HWND dialog, const GXDLGFORM* form, const GXGENDIALOGSTR* items, int32_t count,
                     const DRAWITEMSTRUCT* item) {
   if (!form || !items || !item || !item->hDC || !IsWindow(dialog)) return 0;

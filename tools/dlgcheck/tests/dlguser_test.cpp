@@ -18,6 +18,7 @@
 #include "gxwin/gxtest.h"
 #include "gxwin/gxwin.h"
 #include "gxwin/keys.h"
+#include "gxwin/msgbox.h"
 #include "gxwin/windialog.h"
 #include "gxwin/wizard.h"
 
@@ -233,6 +234,98 @@ TEST(DialogUser, ANumberFieldLeftAloneComesBackAsItWas) {
     while (gxDispatch(HWND(), 3, 0, HWND())) {
     }
   }
+  gxw::UseDriverForTests(nullptr);
+  DestroyWindow(owner);
+  gxTestSetUIFace(nullptr);
+}
+
+// Acts in turn, one list each time the user looks at what shows (the
+// dialog, or a message box in front of it): "typein ID TEXT", "type TEXT"
+// to the field with the keyboard, "key N" to it; "box" reads the message
+// box in front and presses its default button. Each showing's acts end by
+// looking again.
+std::vector<std::vector<std::string>> g_turns;
+std::vector<std::u16string> g_boxes;  // the messages the boxes said
+
+LRESULT TurnsProc(HWND w, uint32_t m, WPARAM wp, LPARAM lp) {
+  if (m != kUserActs) return DefWindowProc(w, m, wp, lp);
+  if (wp >= g_turns.size()) return 0;
+  HWND focus = GetFocus();
+  HWND shown = focus ? GetParent(focus) : HWND();
+  if (!shown) return 0;
+  for (const std::string& act : g_turns[wp]) {
+    if (act == "box") {
+      HWND text = Child(shown, GX_MSGBOX_TEXT_ID);
+      char16_t said[256] = {};
+      if (text) GetWindowText(text, said, 256);
+      g_boxes.push_back(text ? std::u16string(said) : u"(no box)");
+      PostMessage(focus, WM_KEYDOWN, 13, 0);
+      PostMessage(focus, kKeyUp, 13, 0);
+    } else if (act.rfind("typein ", 0) == 0) {
+      const size_t space = act.find(' ', 7);
+      HWND to = Child(shown, std::stoi(act.substr(7, space - 7)));
+      for (char c : act.substr(space + 1)) PostMessage(to, WM_CHAR, static_cast<WPARAM>(c), 0);
+    } else if (act.rfind("type ", 0) == 0) {
+      for (char c : act.substr(5)) PostMessage(focus, WM_CHAR, static_cast<WPARAM>(c), 0);
+    } else if (act.rfind("key ", 0) == 0) {
+      const WPARAM key = static_cast<WPARAM>(std::stoi(act.substr(4)));
+      PostMessage(focus, WM_KEYDOWN, key, 0);
+      PostMessage(focus, kKeyUp, key, 0);
+    }
+  }
+  PostMessage(w, kUserActs, wp + 1, 0);
+  return 0;
+}
+
+// OK with a number its field does not take (out of the item's bounds, or
+// no whole number) is refused: a box says what the field takes and the
+// dialog stays open with the keyboard in that field, where the corrected
+// number is taken. Nothing is held to its bounds behind the user's back.
+TEST(DialogUser, OKWithANumberItsFieldDoesNotTakeLeavesTheDialogOpen) {
+  HINSTANCE module = gxRegisterResources(&gxres_dlgfixture);
+  gxTestSetUIFace(GX_TEST_FACE);
+  gxSetScreenMetrics(96, 96, 1280, 1024);
+  GXWNDCLASS c{};
+  c.proc = TurnsProc;
+  c.className = u"DlgUserTurns";
+  gxRegisterClass(&c);
+  const RECT place{100, 100, 700, 600};
+  HWND owner = gxCreateWindow(u"DlgUserTurns", u"owner", WS_VISIBLE, &place, HWND(), 0, module, nullptr);
+  ASSERT_TRUE(owner);
+  Display display;
+  gxw::UseDriverForTests(&display);
+  gxScriptClear();
+  const std::u16string range = u"\u201CCopies\u201D must be a whole number between 0 and 99.";
+  const struct {
+    const char* what;
+    std::vector<std::vector<std::string>> turns;
+    int64_t after;  // item 1 (no value as the dialog opens)
+    std::vector<std::u16string> boxes;
+  } cases[] = {
+      {"above the bounds, then corrected", {{"typein 11 500", "key 13"}, {"box"}, {"type 42", "key 13"}}, 42, {range}},
+      {"below the bounds", {{"typein 11 -3", "key 13"}, {"box"}, {"type 5", "key 13"}}, 5, {range}},
+      {"no number", {{"typein 11 4x", "key 13"}, {"box"}, {"type 9", "key 13"}}, 9, {range}},
+      {"refused twice", {{"typein 11 100", "key 13"}, {"box"}, {"type 1000", "key 13"}, {"box"}, {"type 99", "key 13"}},
+       99, {range, range}},
+      {"within the bounds", {{"typein 11 99", "key 13"}}, 99, {}},
+  };
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.what);
+    g_turns = t.turns;
+    g_boxes.clear();
+    int32_t count = 0;
+    GXGENDIALOGSTR* items = gxLoadDialogData(module, 100, &count);
+    ASSERT_TRUE(items);
+    items[1].value = -1;
+    PostMessage(owner, kUserActs, 0, 0);
+    EXPECT_EQ(gxGenDialogBox(module, 100, owner, nullptr, items, count, 0), 1);
+    EXPECT_EQ(items[1].value, t.after);
+    EXPECT_EQ(g_boxes, t.boxes);
+    gxFreeDialogData(items, count);
+    while (gxDispatch(HWND(), 3, 0, HWND())) {
+    }
+  }
+  g_turns.clear();
   gxw::UseDriverForTests(nullptr);
   DestroyWindow(owner);
   gxTestSetUIFace(nullptr);
