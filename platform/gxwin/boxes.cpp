@@ -1137,6 +1137,34 @@ bool RefusedNumber(HWND window, UserRun* run) {
   return true;
 }
 
+// A radio button clicked: a procedure that answers a choice's buttons as
+// commands (the choice's control for its first value, the next ids for
+// the next ones, as a script presses them) hears the press too, unless
+// one of those ids is another item's control.
+void PressChoice(HWND window, UserRun* run, int32_t control) {
+  const GXDLGTEMPLATE& t = run->form->dialog;
+  int32_t item = -1;
+  int64_t choice = 0;
+  for (int32_t i = 0; i < t.count; ++i)
+    if (t.controls[i].id == control && run->form->placed[i].role == GX_FORM_RADIO) {
+      item = run->form->placed[i].item;
+      choice = run->form->placed[i].choice;
+    }
+  if (item < 0 || item >= run->count || !run->proc) return;
+  const GXGENDIALOGSTR& it = run->items[item];
+  const int64_t first = it.control, last = it.control + std::max<int64_t>(it.upper - it.lower, 0);
+  if (it.control <= 0 || choice < it.lower || last > 0xFFFF) return;
+  for (int32_t i = 0; i < run->count; ++i)
+    if (i != item && run->items[i].control >= first && run->items[i].control <= last) return;
+  const int64_t command = first + (choice - it.lower);
+  gxw::TraceLine("dialog " + std::to_string(run->id) + ": press " + std::to_string(command) + " by its user");
+  constexpr uint32_t kPressed = 5;
+  run->proc(HWND(), WM_COMMAND, static_cast<WPARAM>(static_cast<uint16_t>(command) | (kPressed << 16)),
+            static_cast<LPARAM>(run->state));
+  int32_t result = 0;
+  if (run->modal->Ended(&result)) End(window, run, result);
+}
+
 LRESULT UserRunProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
   auto* run = reinterpret_cast<UserRun*>(gxGetWindowData(window, GX_DWL_USER));
   if (message == WM_INITDIALOG) {
@@ -1203,6 +1231,7 @@ LRESULT UserRunProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam)
   if (((role == GX_FORM_VALUE || role == GX_FORM_RADIO) && code == BN_CLICKED) ||
       (role == GX_FORM_VALUE && code == kSelectionChanged)) {
     TakeAndTell(window, run);
+    if (!run->ended && role == GX_FORM_RADIO) PressChoice(window, run, control);
     if (!run->ended) AfterProcedure(window, run);
     return 1;
   }

@@ -331,6 +331,73 @@ TEST(DialogUser, OKWithANumberItsFieldDoesNotTakeLeavesTheDialogOpen) {
   gxTestSetUIFace(nullptr);
 }
 
+// A radio button clicked in the window is pressed as its command too,
+// the choice's control for its first value and the next ids for the next
+// ones, as a script presses them; not where those ids are other items'
+// controls (the Character dialog's underline choice, 21 to 24, beside
+// Italic at 22).
+TEST(DialogUser, ARadioButtonClickedIsPressedAsItsChoicesCommand) {
+  HINSTANCE module = gxRegisterResources(&gxres_kvl);
+  gxTestSetUIFace(GX_TEST_FACE);
+  gxSetScreenMetrics(96, 96, 1280, 1024);
+  GXWNDCLASS c{};
+  c.proc = OwnerProc;
+  c.className = u"DlgUserOwner";
+  gxRegisterClass(&c);
+  const RECT place{0, 0, 1200, 900};
+  HWND owner = gxCreateWindow(u"DlgUserOwner", u"owner", WS_VISIBLE, &place, HWND(), 0, module, nullptr);
+  ASSERT_TRUE(owner);
+  Display display;
+  gxw::UseDriverForTests(&display);
+  gxScriptClear();
+  g_endOn = -1;
+  const struct {
+    const char* what;
+    uint32_t dialog;
+    int32_t item;                 // the choice
+    std::vector<int32_t> clicks;  // its radio buttons, from 0
+    std::vector<std::string> presses;
+  } cases[] = {
+      {"Printer Setup: specific printer", 2006, 3, {1}, {"press 21"}},
+      {"Printer Setup: specific, then default", 2006, 3, {1, 0}, {"press 21", "press 20"}},
+      {"Character: underline beside other controls", 2022, 5, {1, 3}, {}},
+  };
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.what);
+    GXDLGFORM* form = gxLayoutDialogData(module, t.dialog);
+    ASSERT_TRUE(form);
+    std::vector<int32_t> radios;
+    for (int32_t i = 0; i < form->dialog.count; ++i)
+      if (form->placed[i].item == t.item && form->placed[i].role == GX_FORM_RADIO)
+        radios.push_back(form->dialog.controls[i].id);
+    gxFreeDialogForm(form);
+    g_acts.clear();
+    for (int32_t k : t.clicks) {
+      ASSERT_LT(static_cast<size_t>(k), radios.size());
+      g_acts.push_back("space " + std::to_string(radios[static_cast<size_t>(k)]));
+    }
+    g_acts.push_back("key 27");
+    g_heard.clear();
+    int32_t count = 0;
+    GXGENDIALOGSTR* items = gxLoadDialogData(module, t.dialog, &count);
+    ASSERT_TRUE(items);
+    PostMessage(owner, kUserActs, 0, 0);
+    EXPECT_EQ(gxGenDialogBox(module, t.dialog, owner, Procedure, items, count, 0), 0);
+    EXPECT_TRUE(g_sawWindow);
+    std::vector<std::string> presses;
+    for (const std::string& h : g_heard)
+      if (h.rfind("press ", 0) == 0) presses.push_back(h);
+    EXPECT_EQ(presses, t.presses);
+    gxFreeDialogData(items, count);
+    while (gxDispatch(HWND(), 3, 0, HWND())) {
+    }
+  }
+  g_acts.clear();
+  gxw::UseDriverForTests(nullptr);
+  DestroyWindow(owner);
+  gxTestSetUIFace(nullptr);
+}
+
 // An item its procedure draws shows the procedure's image, and a click on
 // it reaches the procedure as the point in the item.
 TEST(DialogUser, AnItemItsProcedureDrawsShowsItsImageAndTakesClicks) {
