@@ -889,9 +889,13 @@ BOOL gxFormDrawItem(HWND dialog, const GXDLGFORM* form, const GXGENDIALOGSTR* it
     const GXCOLORLISTSTR* list = it.colorList;
     const int32_t entries = ColourEntries(it);
     // The caller's own drawing of an entry, as its list is drawn headless;
-    // else the library's swatch with the entry's name.
-    if (list && list->table && list->draw) return list->draw(item, list->table, list->count, list->user) ? 1 : 0;
+    // else the library's swatch with the entry's name. An entry past the
+    // list (none chosen, or one of the hidden ones) reaches no caller: the
+    // library draws it empty.
     const int32_t k = static_cast<int32_t>(item->itemID);
+    if (list && list->table && list->draw && k >= 0 && k < entries)
+      return list->draw(item, list->table, list->count, list->user) ? 1 : 0;
+    if (k < 0 || k >= entries) return gxCtlDrawColorItem(item, nullptr, 0, u"", 0, 0);
     const std::u16string name = k >= 0 && k < entries ? ColourName(it, k) : std::u16string();
     return gxCtlDrawColorItem(item, list ? list->table : nullptr, list && list->table ? entries : 0, name.c_str(), 0,
                               0);
