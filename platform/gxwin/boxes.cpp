@@ -1450,6 +1450,7 @@ struct Modeless {
   ListChoices* choices;
   bool closing;
   std::map<int32_t, RECT> rects;  // controls placed by gxMoveDlgItemEx
+  GXDLGFORM* form = nullptr;      // its controls, when its user answers it in a window
 };
 std::vector<Modeless*> g_modeless;  // the thread that runs the dialogs
 
@@ -1507,6 +1508,7 @@ LRESULT ModelessProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam
       g_modeless.erase(std::remove(g_modeless.begin(), g_modeless.end(), m), g_modeless.end());
       delete m->drawn;
       delete m->choices;
+      gxFreeDialogForm(m->form);
       delete m;
       return 0;
     }
@@ -1514,6 +1516,42 @@ LRESULT ModelessProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam
       // Other messages (the program's own) go to the procedure as they come.
       if (message >= WM_USER && m->proc) return m->proc(window, message, wParam, lParam);
       return DefWindowProc(window, message, wParam, lParam);
+  }
+}
+
+// A modeless dialog its user answers: the window laid out from its
+// template. The controls are read back into the items before a command
+// reaches the procedure, and what the procedure changed shows after it;
+// Escape and the close box close the dialog.
+LRESULT ModelessFormProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  Modeless* m = FindModeless(window);
+  if (!m || !m->form) return 0;
+  switch (message) {
+    case WM_CLOSE:
+      CloseModeless(m);
+      return 1;
+    case WM_DRAWITEM:
+      return gxFormDrawItem(window, m->form, m->items, m->count, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+    case WM_COMMAND: {
+      const int32_t control = LOWORD(wParam);
+      if (HIWORD(wParam) != BN_CLICKED) return 0;
+      constexpr uint32_t kPressed = 5;
+      if (control == IDCANCEL) {
+        // Escape or Cancel: the procedure hears it, and the dialog closes.
+        ModelessCommand(m, static_cast<WPARAM>(IDCANCEL | (kPressed << 16)));
+        if (IsWindow(window) && FindModeless(window) == m) CloseModeless(m);
+        return 1;
+      }
+      gxFormTakeItems(window, m->form, m->items, m->count);
+      ModelessCommand(m, static_cast<WPARAM>(static_cast<uint16_t>(control) | (kPressed << 16)));
+      if (IsWindow(window) && FindModeless(window) == m) gxFormShowItems(window, m->form, m->items, m->count);
+      return 1;
+    }
+    case WM_DESTROY:
+      return ModelessProc(window, message, wParam, lParam);
+    default:
+      if (message >= WM_USER && m->proc) return m->proc(window, message, wParam, lParam);
+      return 0;
   }
 }
 
@@ -1546,7 +1584,20 @@ HWND gxGenCreateDialog(HINSTANCE module, uint32_t id, HWND owner, GXGENDLGPROC p
     delete m;
     return HWND();
   }
-  m->window = gxCreateWindow(kModelessClass, u"", WS_VISIBLE, &rect, HWND(), 0, module, nullptr);
+  // On the desktop with no script to answer it, its user does, in a
+  // window laid out from its template; else the library's own window.
+  if (gxOnDisplay() && gxDialogAnsweredByDefault(id)) m->form = gxLayoutDialogData(module, id);
+  if (m->form) {
+    m->window = gxCreateDialogIndirect(module, &m->form->dialog, HWND(), ModelessFormProc, 0, 0);
+    if (m->window) {
+      gxFormShowItems(m->window, m->form, items, count);
+      ShowWindow(m->window, SW_SHOW);
+    } else {
+      gxFreeDialogForm(m->form);
+      m->form = nullptr;
+    }
+  }
+  if (!m->window) m->window = gxCreateWindow(kModelessClass, u"", WS_VISIBLE, &rect, HWND(), 0, module, nullptr);
   if (!m->window) {
     delete m->drawn;
     delete m->choices;

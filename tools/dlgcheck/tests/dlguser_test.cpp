@@ -398,6 +398,54 @@ TEST(DialogUser, ARadioButtonClickedIsPressedAsItsChoicesCommand) {
   gxTestSetUIFace(nullptr);
 }
 
+// A modeless data-driven dialog its user answers is a window laid out
+// from its template, showing its items; Escape and the close box close
+// it, its procedure hearing it close.
+int32_t g_closings = 0;
+LRESULT ModelessProcedure(HWND, uint32_t message, WPARAM, LPARAM) {
+  if (message == GXDLG_CLOSING) ++g_closings;
+  return 0;
+}
+
+TEST(DialogUser, AModelessDialogIsLaidOutFromItsTemplateAndClosesOnEscapeOrItsCloseBox) {
+  HINSTANCE module = gxRegisterResources(&gxres_dlgfixture);
+  gxTestSetUIFace(GX_TEST_FACE);
+  gxSetScreenMetrics(96, 96, 1280, 1024);
+  Display display;
+  gxw::UseDriverForTests(&display);
+  gxScriptClear();
+  for (const char* how : {"escape", "close box"}) {
+    SCOPED_TRACE(how);
+    g_closings = 0;
+    int32_t count = 0;
+    GXGENDIALOGSTR* items = gxLoadDialogData(module, 100, &count);
+    ASSERT_TRUE(items);
+    HWND window = gxGenCreateDialog(module, 100, HWND(), ModelessProcedure, items, count, 0);
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(IsWindowVisible(window));
+    char16_t text[64] = {};
+    GetWindowText(window, text, 64);
+    EXPECT_EQ(std::u16string(text), u"Automatic");
+    HWND copies = Child(window, 11);
+    ASSERT_TRUE(copies);
+    GetWindowText(copies, text, 64);
+    EXPECT_EQ(std::u16string(text), u"7");
+    if (std::string(how) == "escape") {
+      PostMessage(copies, WM_KEYDOWN, 27, 0);
+      PostMessage(copies, kKeyUp, 27, 0);
+    } else {
+      PostMessage(window, WM_CLOSE, 0, 0);
+    }
+    while (gxDispatch(HWND(), 3, 0, HWND())) {
+    }
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_EQ(g_closings, 1);
+    gxFreeDialogData(items, count);
+  }
+  gxw::UseDriverForTests(nullptr);
+  gxTestSetUIFace(nullptr);
+}
+
 // An item its procedure draws shows the procedure's image, and a click on
 // it reaches the procedure as the point in the item.
 TEST(DialogUser, AnItemItsProcedureDrawsShowsItsImageAndTakesClicks) {
