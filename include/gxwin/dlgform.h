@@ -75,6 +75,13 @@ GXAPI int32_t gxCheckDialogForm(const GXDLGFORM* form, char* problems, int32_t s
 // held to its bounds, a text to its buffer): the count of items changed.
 GXAPI BOOL gxFormShowItems(HWND dialog, const GXDLGFORM* form, const GXGENDIALOGSTR* items, int32_t count);
 GXAPI int32_t gxFormTakeItems(HWND dialog, const GXDLGFORM* form, GXGENDIALOGSTR* items, int32_t count);
+// The first number field whose text its user changed to one that is no
+// whole number or lies outside the item's bounds (fields switched off or
+// hidden aside): its control's id, and into `message` (up to `size` units)
+// what the field takes ("“Copies” must be a whole number between 0
+// and 99."); 0 when every number field can be taken.
+GXAPI int32_t gxFormCheckNumbers(HWND dialog, const GXDLGFORM* form, const GXGENDIALOGSTR* items, int32_t count,
+                                 char16_t* message, int32_t size);
 // Draws an entry of a form's control its owner draws (WM_DRAWITEM from
 // the dialog's window): a colour list's entry is a swatch of its colour
 // and its name (the table's, else "Color n"), drawn by the list's own

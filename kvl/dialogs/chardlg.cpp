@@ -20,6 +20,7 @@
 #include "gxwin/dlgres.h"
 #include "gxwin/gdi.h"
 #include "gxwin/gxres.h"
+#include "gxwin/display.h"
 #include "gxwin/gxwin.h"
 #include "text/charfmt.h"
 #include "text/charsel.h"
@@ -773,21 +774,27 @@ int32_t dlgCharacter(HWND owner, DOCUMENTSTR* d, VIEWSTR* view, CHARFMTSTR* summ
     g_face.page = static_cast<int32_t>(items[CDI_PAGE].value);
   }
   dlgFillColorList(d, &items[CDI_COLOUR]);
-  const int32_t ok = gxGenDialogBox(gxGetAppRes(), DLG_CHARACTER, owner, dlgCharacterProc, items, count,
-                                    reinterpret_cast<intptr_t>(&run));
-  if (count > CDI_PAGE) g_page = std::clamp<int64_t>(items[CDI_PAGE].value, 1, 3);
+  // Its user answers it in a window: a refused size shows the dialog again
+  // for the correction.
+  const bool inWindow = gxOnDisplay() && gxDialogAnsweredByDefault(DLG_CHARACTER);
   int32_t result = 0;
-  // Opened in style mode the dialog only defines styles (its OK is off).
-  if (ok && !(options & DLG_CHAR_STYLE_MODE)) {
+  for (;;) {
+    const int32_t ok = gxGenDialogBox(gxGetAppRes(), DLG_CHARACTER, owner, dlgCharacterProc, items, count,
+                                      reinterpret_cast<intptr_t>(&run));
+    if (count > CDI_PAGE) g_page = std::clamp<int64_t>(items[CDI_PAGE].value, 1, 3);
+    // Opened in style mode the dialog only defines styles (its OK is off).
+    if (!ok || (options & DLG_CHAR_STYLE_MODE)) break;
     // Items switched off cannot be changed: their fields stay as they are.
     for (int32_t i = 0; i < count && i < static_cast<int32_t>(DLG_CHARACTER_ITEMS); ++i)
       if (items[i].flags & GXDLG_HIDDEN) items[i].flags = (items[i].flags | DLG_ITEM_MIXED) & ~GXDLG_CHANGED;
-    // A dialog run from a script cannot stay open for a correction: a
-    // refused one ends as cancelled, with the message shown.
     if (SizeAccepted(&run)) {
       if (count > CDI_RELATIVE_PERCENT) dlgOfferCharStyleSave(&run);
       result = dlgCharItemsToFormat(d, items, summary);
+      break;
     }
+    // A dialog run from a script cannot stay open for a correction: a
+    // refused one ends as cancelled, with the message shown.
+    if (!inWindow) break;
   }
   if (result >= 0 && run.stylesChanged) {
     d->modified = 1;

@@ -27,6 +27,7 @@
 #include "gxwin/dlgitems.h"
 #include "gxwin/dlgres.h"
 #include "gxwin/dlgsizing.h"
+#include "gxwin/edit.h"
 #include "gxwin/dlgwindow.h"
 #include "gxwin/gdi.h"
 #include "gxwin/gxstatus.h"
@@ -1114,6 +1115,56 @@ void TakeAndTell(HWND window, UserRun* run) {
   }
 }
 
+// OK with a number field its user left unreadable or out of its bounds:
+// the box says what the field takes, the field gets the keyboard and the
+// dialog stays open for the correction. False when every field is good.
+bool RefusedNumber(HWND window, UserRun* run) {
+  char16_t say[256] = {};
+  const int32_t bad = gxFormCheckNumbers(window, run->form, run->items, run->count, say, 256);
+  if (!bad) return false;
+  gxw::TraceLine("dialog " + std::to_string(run->id) + ": OK refused, control " + std::to_string(bad) +
+                 " holds no number it takes");
+  char16_t title[128] = {};
+  GetWindowText(window, title, 128);
+  gxRunMessageBox(window, say, title, MB_OK | MB_ICONWARNING);
+  int32_t n = 0;
+  const HWND* children = gxGetChildren(window, &n);
+  for (int32_t k = 0; children && k < n; ++k)
+    if (gxGetWindowId(children[k]) == bad) {
+      SetFocus(children[k]);
+      SendMessage(children[k], GX_EM_SETSEL, 0, static_cast<LPARAM>(-1));
+    }
+  return true;
+}
+
+// A radio button clicked: a procedure that answers a choice's buttons as
+// commands (the choice's control for its first value, the next ids for
+// the next ones, as a script presses them) hears the press too, unless
+// one of those ids is another item's control.
+void PressChoice(HWND window, UserRun* run, int32_t control) {
+  const GXDLGTEMPLATE& t = run->form->dialog;
+  int32_t item = -1;
+  int64_t choice = 0;
+  for (int32_t i = 0; i < t.count; ++i)
+    if (t.controls[i].id == control && run->form->placed[i].role == GX_FORM_RADIO) {
+      item = run->form->placed[i].item;
+      choice = run->form->placed[i].choice;
+    }
+  if (item < 0 || item >= run->count || !run->proc) return;
+  const GXGENDIALOGSTR& it = run->items[item];
+  const int64_t first = it.control, last = it.control + std::max<int64_t>(it.upper - it.lower, 0);
+  if (it.control <= 0 || choice < it.lower || last > 0xFFFF) return;
+  for (int32_t i = 0; i < run->count; ++i)
+    if (i != item && run->items[i].control >= first && run->items[i].control <= last) return;
+  const int64_t command = first + (choice - it.lower);
+  gxw::TraceLine("dialog " + std::to_string(run->id) + ": press " + std::to_string(command) + " by its user");
+  constexpr uint32_t kPressed = 5;
+  run->proc(HWND(), WM_COMMAND, static_cast<WPARAM>(static_cast<uint16_t>(command) | (kPressed << 16)),
+            static_cast<LPARAM>(run->state));
+  int32_t result = 0;
+  if (run->modal->Ended(&result)) End(window, run, result);
+}
+
 LRESULT UserRunProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
   auto* run = reinterpret_cast<UserRun*>(gxGetWindowData(window, GX_DWL_USER));
   if (message == WM_INITDIALOG) {
@@ -1132,6 +1183,7 @@ LRESULT UserRunProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam)
   const uint32_t code = HIWORD(wParam);
   if (control == IDOK || control == IDCANCEL) {
     if (code != BN_CLICKED) return 0;
+    if (control == IDOK && RefusedNumber(window, run)) return 1;
     if (control == IDOK) TakeAndTell(window, run);
     if (!run->ended) End(window, run, control == IDOK ? 1 : 0);
     return 1;
@@ -1179,6 +1231,7 @@ LRESULT UserRunProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam)
   if (((role == GX_FORM_VALUE || role == GX_FORM_RADIO) && code == BN_CLICKED) ||
       (role == GX_FORM_VALUE && code == kSelectionChanged)) {
     TakeAndTell(window, run);
+    if (!run->ended && role == GX_FORM_RADIO) PressChoice(window, run, control);
     if (!run->ended) AfterProcedure(window, run);
     return 1;
   }
@@ -1397,6 +1450,7 @@ struct Modeless {
   ListChoices* choices;
   bool closing;
   std::map<int32_t, RECT> rects;  // controls placed by gxMoveDlgItemEx
+  GXDLGFORM* form = nullptr;      // its controls, when its user answers it in a window
 };
 std::vector<Modeless*> g_modeless;  // the thread that runs the dialogs
 
@@ -1454,6 +1508,7 @@ LRESULT ModelessProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam
       g_modeless.erase(std::remove(g_modeless.begin(), g_modeless.end(), m), g_modeless.end());
       delete m->drawn;
       delete m->choices;
+      gxFreeDialogForm(m->form);
       delete m;
       return 0;
     }
@@ -1461,6 +1516,42 @@ LRESULT ModelessProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam
       // Other messages (the program's own) go to the procedure as they come.
       if (message >= WM_USER && m->proc) return m->proc(window, message, wParam, lParam);
       return DefWindowProc(window, message, wParam, lParam);
+  }
+}
+
+// A modeless dialog its user answers: the window laid out from its
+// template. The controls are read back into the items before a command
+// reaches the procedure, and what the procedure changed shows after it;
+// Escape and the close box close the dialog.
+LRESULT ModelessFormProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
+  Modeless* m = FindModeless(window);
+  if (!m || !m->form) return 0;
+  switch (message) {
+    case WM_CLOSE:
+      CloseModeless(m);
+      return 1;
+    case WM_DRAWITEM:
+      return gxFormDrawItem(window, m->form, m->items, m->count, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+    case WM_COMMAND: {
+      const int32_t control = LOWORD(wParam);
+      if (HIWORD(wParam) != BN_CLICKED) return 0;
+      constexpr uint32_t kPressed = 5;
+      if (control == IDCANCEL) {
+        // Escape or Cancel: the procedure hears it, and the dialog closes.
+        ModelessCommand(m, static_cast<WPARAM>(IDCANCEL | (kPressed << 16)));
+        if (IsWindow(window) && FindModeless(window) == m) CloseModeless(m);
+        return 1;
+      }
+      gxFormTakeItems(window, m->form, m->items, m->count);
+      ModelessCommand(m, static_cast<WPARAM>(static_cast<uint16_t>(control) | (kPressed << 16)));
+      if (IsWindow(window) && FindModeless(window) == m) gxFormShowItems(window, m->form, m->items, m->count);
+      return 1;
+    }
+    case WM_DESTROY:
+      return ModelessProc(window, message, wParam, lParam);
+    default:
+      if (message >= WM_USER && m->proc) return m->proc(window, message, wParam, lParam);
+      return 0;
   }
 }
 
@@ -1493,7 +1584,20 @@ HWND gxGenCreateDialog(HINSTANCE module, uint32_t id, HWND owner, GXGENDLGPROC p
     delete m;
     return HWND();
   }
-  m->window = gxCreateWindow(kModelessClass, u"", WS_VISIBLE, &rect, HWND(), 0, module, nullptr);
+  // On the desktop with no script to answer it, its user does, in a
+  // window laid out from its template; else the library's own window.
+  if (gxOnDisplay() && gxDialogAnsweredByDefault(id)) m->form = gxLayoutDialogData(module, id);
+  if (m->form) {
+    m->window = gxCreateDialogIndirect(module, &m->form->dialog, HWND(), ModelessFormProc, 0, 0);
+    if (m->window) {
+      gxFormShowItems(m->window, m->form, items, count);
+      ShowWindow(m->window, SW_SHOW);
+    } else {
+      gxFreeDialogForm(m->form);
+      m->form = nullptr;
+    }
+  }
+  if (!m->window) m->window = gxCreateWindow(kModelessClass, u"", WS_VISIBLE, &rect, HWND(), 0, module, nullptr);
   if (!m->window) {
     delete m->drawn;
     delete m->choices;

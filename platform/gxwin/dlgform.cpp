@@ -713,6 +713,14 @@ std::u16string Number(int64_t v) {
   const std::string s = std::to_string(v);
   return std::u16string(s.begin(), s.end());
 }
+
+// What a number item's field shows: its value, or nothing when the value
+// is none the field takes (outside the item's bounds: a field that holds
+// no value, as a setting the selection mixes).
+std::u16string NumberShown(const GXGENDIALOGSTR& it) {
+  if (it.upper > it.lower && (it.value < it.lower || it.value > it.upper)) return std::u16string();
+  return Number(it.value);
+}
 }  // namespace
 
 BOOL gxFormShowItems(HWND dialog, const GXDLGFORM* form, const GXGENDIALOGSTR* items, int32_t count) {
@@ -734,7 +742,7 @@ BOOL gxFormShowItems(HWND dialog, const GXDLGFORM* form, const GXGENDIALOGSTR* i
     } else if (r.role != GX_FORM_VALUE) {
       continue;
     } else if (IsClass(c, u"Edit") || (IsClass(c, u"Static") && it.text)) {
-      if (it.kind == GXDLG_KIND_NUMBER) SetWindowText(control, Number(it.value).c_str());
+      if (it.kind == GXDLG_KIND_NUMBER) SetWindowText(control, NumberShown(it).c_str());
       else if (IsClass(c, u"Static")) SetWindowText(control, Wrap(it.text, c.width).c_str());
       else {
         // The user types no more than the item's buffer holds.
@@ -782,6 +790,9 @@ int32_t gxFormTakeItems(HWND dialog, const GXDLGFORM* form, GXGENDIALOGSTR* item
       std::vector<char16_t> buffer(static_cast<size_t>(room) + 1);
       const int32_t n = std::clamp(GetWindowText(control, buffer.data(), room), 0, room);
       if (it.kind == GXDLG_KIND_NUMBER) {
+        // A field showing what the item holds was not changed: its item
+        // stays as it is (a field with no value left empty keeps none).
+        if (std::u16string(buffer.data(), static_cast<size_t>(n)) == NumberShown(it)) continue;
         int64_t v = 0;
         bool minus = false, digits = false;
         for (int32_t k = 0; k < n; ++k) {
@@ -818,6 +829,52 @@ int32_t gxFormTakeItems(HWND dialog, const GXDLGFORM* form, GXGENDIALOGSTR* item
   return n;
 }
 
+int32_t gxFormCheckNumbers(HWND dialog, const GXDLGFORM* form, const GXGENDIALOGSTR* items, int32_t count,
+                           char16_t* message, int32_t size) {
+  if (message && size > 0) message[0] = 0;
+  if (!form || !items || !IsWindow(dialog)) return 0;
+  const GXDLGTEMPLATE& t = form->dialog;
+  for (int32_t i = 0; i < t.count; ++i) {
+    const GXDLGFORMCONTROL& r = form->placed[i];
+    const GXDLGCONTROL& c = t.controls[i];
+    if (r.role != GX_FORM_VALUE || r.item < 0 || r.item >= count || !IsClass(c, u"Edit")) continue;
+    const GXGENDIALOGSTR& it = items[r.item];
+    if (it.kind != GXDLG_KIND_NUMBER) continue;
+    HWND control = GetDlgItem(dialog, c.id);
+    if (!control || !IsWindowEnabled(control) || !IsWindowVisible(control)) continue;
+    char16_t buffer[33] = {};
+    const int32_t n = std::clamp(GetWindowText(control, buffer, 32), 0, 32);
+    const std::u16string text(buffer, static_cast<size_t>(n));
+    if (text == NumberShown(it)) continue;  // as it was shown
+    // A whole number, an optional minus sign and digits, nothing else.
+    bool readable = !text.empty();
+    int64_t v = 0;
+    for (size_t k = 0; k < text.size() && readable; ++k) {
+      if (k == 0 && text[k] == u'-' && text.size() > 1) continue;
+      if (text[k] < u'0' || text[k] > u'9' || v > 1000000000) readable = false;
+      else v = v * 10 + (text[k] - u'0');
+    }
+    if (!text.empty() && text[0] == u'-') v = -v;
+    const bool bounded = it.upper > it.lower;
+    if (readable && (!bounded || (v >= it.lower && v <= it.upper))) continue;
+    // The field's label names it (its mnemonic and colon left out).
+    std::u16string label;
+    for (int32_t j = 0; j < t.count; ++j)
+      if (form->placed[j].item == r.item && form->placed[j].role == GX_FORM_LABEL && t.controls[j].text) {
+        for (const char16_t* p = t.controls[j].text; *p; ++p)
+          if (*p != u'&') label += *p;
+        while (!label.empty() && (label.back() == u':' || label.back() == u' ')) label.pop_back();
+        break;
+      }
+    std::u16string say = label.empty() ? u"The value" : u"\u201C" + label + u"\u201D";
+    say += bounded ? u" must be a whole number between " + Number(it.lower) + u" and " + Number(it.upper) + u"."
+                   : u" must be a whole number.";
+    if (message && size > 0) gxw::CopyOut(say, message, size);
+    return c.id;
+  }
+  return 0;
+}
+
 BOOL gxFormDrawItem(HWND dialog, const GXDLGFORM* form, const GXGENDIALOGSTR* items, int32_t count,
                     const DRAWITEMSTRUCT* item) {
   if (!form || !items || !item || !item->hDC || !IsWindow(dialog)) return 0;
@@ -832,9 +889,13 @@ BOOL gxFormDrawItem(HWND dialog, const GXDLGFORM* form, const GXGENDIALOGSTR* it
     const GXCOLORLISTSTR* list = it.colorList;
     const int32_t entries = ColourEntries(it);
     // The caller's own drawing of an entry, as its list is drawn headless;
-    // else the library's swatch with the entry's name.
-    if (list && list->table && list->draw) return list->draw(item, list->table, list->count, list->user) ? 1 : 0;
+    // else the library's swatch with the entry's name. An entry past the
+    // list (none chosen, or one of the hidden ones) reaches no caller: the
+    // library draws it empty.
     const int32_t k = static_cast<int32_t>(item->itemID);
+    if (list && list->table && list->draw && k >= 0 && k < entries)
+      return list->draw(item, list->table, list->count, list->user) ? 1 : 0;
+    if (k < 0 || k >= entries) return gxCtlDrawColorItem(item, nullptr, 0, u"", 0, 0);
     const std::u16string name = k >= 0 && k < entries ? ColourName(it, k) : std::u16string();
     return gxCtlDrawColorItem(item, list ? list->table : nullptr, list && list->table ? entries : 0, name.c_str(), 0,
                               0);

@@ -10,11 +10,13 @@
 
 #include "dialogs/chardlg.h"
 #include "dialogs/dlgitems.h"
+#include "../../../platform/gxwin/driver.h"
 #include "doc/document.h"
 #include "doc/fmtservices.h"
 #include "doc/fmttables.h"
 #include "doc/textstore.h"
 #include "doc/services.h"
+#include "gxwin/controlpaint.h"
 #include "gxwin/dlgdraw.h"
 #include "gxwin/gdi.h"
 #include "gxwin/gxres.h"
@@ -738,6 +740,103 @@ TEST(CharacterDialog, AChangeOverMixedRunsWritesItsChangeLists) {
 
   s.Run("undo\nlayout");
   EXPECT_EQ(Units(s.v.editStore->first), before);
+}
+
+// On the desktop with no script the dialog is a window its user
+// operates: what the user does there applies as the scripted run of the
+// same change does, on a selection of two sizes. The fields holding no
+// value (the size, the percentages) are no changes of the user's, so no
+// size check refuses a tick; a size the check refuses shows its message
+// and the dialog again, where the corrected size is taken.
+struct Display : gxw::Driver {
+  bool HasDisplay() const override { return true; }
+};
+constexpr uint32_t kUserActs = 0x8001;
+// One list of acts each time the user looks at what shows: "space ID" on
+// a control, "typein ID TEXT", "enter" to the control with the keyboard,
+// "box" a message box in front closed with its default button.
+std::vector<std::vector<std::string>> g_turns;
+int32_t g_boxes = 0;  // message boxes its user had to close
+
+LRESULT ActsProc(HWND w, uint32_t m, WPARAM wp, LPARAM lp) {
+  if (m != kUserActs) return DefWindowProc(w, m, wp, lp);
+  HWND focus = GetFocus();
+  HWND shown = focus ? GetParent(focus) : HWND();
+  if (!shown || wp >= g_turns.size()) return 0;
+  auto child = [&](int32_t id) {
+    int32_t n = 0;
+    const HWND* children = gxGetChildren(shown, &n);
+    for (int32_t i = 0; i < n; ++i)
+      if (gxGetWindowId(children[i]) == id) return children[i];
+    return HWND();
+  };
+  auto key = [](HWND to, WPARAM k) {
+    PostMessage(to, WM_KEYDOWN, k, 0);
+    PostMessage(to, 0x0101, k, 0);
+  };
+  for (const std::string& act : g_turns[wp]) {
+    if (act.rfind("space ", 0) == 0) {
+      key(child(std::stoi(act.substr(6))), 0x20);
+    } else if (act.rfind("typein ", 0) == 0) {
+      const size_t space = act.find(' ', 7);
+      HWND to = child(std::stoi(act.substr(7, space - 7)));
+      for (char c : act.substr(space + 1)) PostMessage(to, WM_CHAR, static_cast<WPARAM>(c), 0);
+    } else if (act == "enter" || act == "box") {
+      if (act == "box") ++g_boxes;
+      key(focus, 13);
+    }
+  }
+  PostMessage(w, kUserActs, wp + 1, 0);  // whatever shows next
+  return 0;
+}
+
+TEST(CharacterDialog, WhatItsUserDoesInTheWindowAppliesAsTheScriptedRun) {
+  const char* const twoSizes = "pages 3000 4000 0\npara : abc\\s300def\n";
+  const struct {
+    const char* what;
+    std::vector<std::vector<std::string>> turns;
+    const char* script;  // the same change scripted
+    int32_t boxes;
+  } cases[] = {
+      {"Italic ticked", {{"space 22", "enter"}}, "dialog 2022: set 6 1; ok", 0},
+      {"a size of 0 refused, then 14", {{"typein 12 0", "enter"}, {"box"}, {"typein 12 14", "enter"}},
+       "dialog 2022: set 2 14; ok", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Session scripted(twoSizes);
+    scripted.Run("key shift+end");
+    EXPECT_EQ(scripted.Dialog(c.script), 1);
+    const std::vector<uint16_t> want = Uncached(Units(scripted.v.editStore->first));
+
+    Session s(twoSizes);
+    s.Run("key shift+end");
+    gxScriptClear();
+    gxTestSetUIFace(GX_TEST_FACE);
+    gxSetScreenMetrics(96, 96, 1280, 1024);
+    GXWNDCLASS cls{};
+    cls.proc = ActsProc;
+    cls.className = u"CharDlgActs";
+    gxRegisterClass(&cls);
+    const RECT place{0, 0, 10, 10};
+    HWND acts = gxCreateWindow(u"CharDlgActs", u"", 0, &place, HWND(), 0, HINSTANCE(), nullptr);
+    ASSERT_TRUE(acts);
+    Display display;
+    gxw::UseDriverForTests(&display);
+    g_turns = c.turns;
+    g_boxes = 0;
+    PostMessage(acts, kUserActs, 0, 0);
+    EXPECT_EQ(dlgCharacterCommand(s.v.editStore, &s.v), 1);
+    gxw::UseDriverForTests(nullptr);
+    while (gxDispatch(HWND(), 3, 0, HWND())) {
+    }
+    DestroyWindow(acts);
+    gxTestSetUIFace(nullptr);
+    EXPECT_EQ(g_boxes, c.boxes);
+    EXPECT_EQ(Uncached(Units(s.v.editStore->first)), want);
+    std::string why;
+    EXPECT_TRUE(txtCheckEditInvariants(&s.v, &why)) << why;
+  }
 }
 
 }  // namespace

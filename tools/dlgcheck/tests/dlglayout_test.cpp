@@ -405,4 +405,47 @@ TEST_F(DialogLayout, AColourListShowsASwatchOfEachEntrysColour) {
   g_items = nullptr;
 }
 
+// The entries the caller's drawing procedure was asked for.
+std::vector<int32_t> g_asked;
+int32_t RecordsEntries(const DRAWITEMSTRUCT* item, const GXCOLORTAB*, int32_t, void*) {
+  g_asked.push_back(static_cast<int32_t>(item->itemID));
+  return 1;
+}
+
+// A colour list's caller draws only entries of its list: none chosen (-1),
+// one past the table or one of its hidden entries is drawn empty by the
+// library, not handed to the caller.
+TEST_F(DialogLayout, AColourListHandsItsCallerOnlyItsOwnEntries) {
+  GXCOLORTAB table[3] = {};
+  GXDLGFORM* form = gxLayoutDialogData(fixture_, 106);
+  ASSERT_TRUE(form);
+  int32_t count = 0;
+  GXGENDIALOGSTR* items = gxLoadDialogData(fixture_, 106, &count);
+  ASSERT_TRUE(items && items[0].colorList);
+  items[0].colorList->table = table;
+  items[0].colorList->count = 3;
+  items[0].colorList->hidden = 1;  // the list shows two
+  items[0].colorList->draw = RecordsEntries;
+  items[0].entryCount = 3;
+  HWND dialog = gxCreateDialogIndirect(fixture_, &form->dialog, HWND(), nullptr, 0, 0);
+  ASSERT_TRUE(dialog);
+  HDC dc = gxGetDIBDC(40, 16);
+  ASSERT_TRUE(dc);
+  g_asked.clear();
+  for (uint32_t entry : {0xFFFFFFFFu, 0u, 1u, 2u, 3u, 300u}) {
+    DRAWITEMSTRUCT d{};
+    d.CtlID = 10;
+    d.itemID = entry;
+    d.hDC = dc;
+    d.rcItem = RECT{0, 0, 40, 16};
+    gxFormDrawItem(dialog, form, items, count, &d);
+  }
+  EXPECT_EQ(g_asked, (std::vector<int32_t>{0, 1}));
+  gxDeleteDC(dc);
+  DestroyWindow(dialog);
+  items[0].colorList->table = nullptr;
+  gxFreeDialogData(items, count);
+  gxFreeDialogForm(form);
+}
+
 }  // namespace

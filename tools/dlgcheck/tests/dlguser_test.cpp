@@ -18,6 +18,7 @@
 #include "gxwin/gxtest.h"
 #include "gxwin/gxwin.h"
 #include "gxwin/keys.h"
+#include "gxwin/msgbox.h"
 #include "gxwin/windialog.h"
 #include "gxwin/wizard.h"
 
@@ -34,13 +35,14 @@ struct Display : gxw::Driver {
 };
 
 // What the user does once the dialog shows, one act a string: "type TEXT"
-// into the field that has the keyboard, "key N" a key to it, "space ID" a
+// into the field that has the keyboard, "typein ID TEXT" into that field, "key N" a key to it, "space ID" a
 // space bar on a control.
 std::vector<std::string> g_acts;
 // A wizard's pages: the acts of each showing, by its number (wParam).
 const std::vector<std::vector<std::string>>* g_perPage = nullptr;
 bool g_sawWindow = false;
 std::vector<std::u16string> g_shown;  // the texts of controls 1, 2 and 100
+std::u16string g_copiesShown;         // the text of control 11 as the dialog opened
 bool g_pictureShown = false;  // the item's area had the procedure's image
 std::vector<std::string> g_heard;
 int32_t g_endOn = -1;  // the item whose change makes the procedure end the dialog with 7
@@ -68,9 +70,19 @@ LRESULT OwnerProc(HWND w, uint32_t m, WPARAM wp, LPARAM lp) {
     if (c && IsWindowVisible(c)) GetWindowText(c, text, 256);
     g_shown.push_back(c && IsWindowVisible(c) ? std::u16string(text) : u"(none)");
   }
+  {
+    char16_t text[64] = {};
+    if (HWND c = Child(dialog, 11)) GetWindowText(c, text, 64);
+    g_copiesShown = text;
+  }
   for (const std::string& act : g_acts) {
     if (act.rfind("type ", 0) == 0) {
       for (char c : act.substr(5)) PostMessage(focus, WM_CHAR, static_cast<WPARAM>(c), 0);
+    } else if (act.rfind("typein ", 0) == 0) {
+      // "typein ID TEXT": typed into that control.
+      const size_t space = act.find(' ', 7);
+      HWND to = Child(dialog, std::stoi(act.substr(7, space - 7)));
+      for (char c : act.substr(space + 1)) PostMessage(to, WM_CHAR, static_cast<WPARAM>(c), 0);
     } else if (act.rfind("key ", 0) == 0) {
       const WPARAM key = static_cast<WPARAM>(std::stoi(act.substr(4)));
       PostMessage(focus, WM_KEYDOWN, key, 0);
@@ -168,6 +180,269 @@ TEST(DialogUser, OnTheDesktopAnUnscriptedDataDrivenDialogIsAWindowItsUserOperate
   gxw::UseDriverForTests(nullptr);
   gxScriptClear();
   DestroyWindow(owner);
+  gxTestSetUIFace(nullptr);
+}
+
+// A number field shows its item's value, or nothing when the item holds
+// none (a value outside its bounds, as a setting the selection mixes); a
+// field its user leaves alone comes back unchanged, whatever it shows.
+TEST(DialogUser, ANumberFieldLeftAloneComesBackAsItWas) {
+  HINSTANCE module = gxRegisterResources(&gxres_dlgfixture);
+  gxTestSetUIFace(GX_TEST_FACE);
+  gxSetScreenMetrics(96, 96, 1280, 1024);
+  GXWNDCLASS c{};
+  c.proc = OwnerProc;
+  c.className = u"DlgUserOwner";
+  gxRegisterClass(&c);
+  const RECT place{100, 100, 700, 600};
+  HWND owner = gxCreateWindow(u"DlgUserOwner", u"owner", WS_VISIBLE, &place, HWND(), 0, module, nullptr);
+  ASSERT_TRUE(owner);
+  Display display;
+  gxw::UseDriverForTests(&display);
+  gxScriptClear();
+  const struct {
+    const char* what;
+    int64_t copies;  // item 1 (bounds 0 to 99) as the dialog opens
+    std::vector<std::string> acts;
+    std::u16string shown;
+    int64_t after;
+    std::vector<std::string> heard;
+  } cases[] = {
+      {"no value, another item ticked", -1, {"space 12", "key 13"}, u"", -1, {"changed 2"}},
+      {"no value above the bounds", 500, {"space 12", "key 13"}, u"", 500, {"changed 2"}},
+      {"a value, another item ticked", 7, {"space 12", "key 13"}, u"7", 7, {"changed 2"}},
+      {"the lower bound kept", 0, {"key 13"}, u"0", 0, {}},
+      {"no value, a number typed", -1, {"typein 11 42", "key 13"}, u"", 42, {"changed 1"}},
+  };
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.what);
+    g_acts = t.acts;
+    g_heard.clear();
+    g_copiesShown = u"(not opened)";
+    g_endOn = -1;
+    int32_t count = 0;
+    GXGENDIALOGSTR* items = gxLoadDialogData(module, 100, &count);
+    ASSERT_TRUE(items);
+    items[1].value = t.copies;
+    PostMessage(owner, kUserActs, 0, 0);
+    EXPECT_EQ(gxGenDialogBox(module, 100, owner, Procedure, items, count, 0), 1);
+    EXPECT_EQ(g_copiesShown, t.shown);
+    EXPECT_EQ(items[1].value, t.after);
+    EXPECT_EQ((items[1].flags & GXDLG_CHANGED) != 0, t.after != t.copies);
+    EXPECT_EQ(g_heard, t.heard);
+    gxFreeDialogData(items, count);
+    while (gxDispatch(HWND(), 3, 0, HWND())) {
+    }
+  }
+  gxw::UseDriverForTests(nullptr);
+  DestroyWindow(owner);
+  gxTestSetUIFace(nullptr);
+}
+
+// Acts in turn, one list each time the user looks at what shows (the
+// dialog, or a message box in front of it): "typein ID TEXT", "type TEXT"
+// to the field with the keyboard, "key N" to it; "box" reads the message
+// box in front and presses its default button. Each showing's acts end by
+// looking again.
+std::vector<std::vector<std::string>> g_turns;
+std::vector<std::u16string> g_boxes;  // the messages the boxes said
+
+LRESULT TurnsProc(HWND w, uint32_t m, WPARAM wp, LPARAM lp) {
+  if (m != kUserActs) return DefWindowProc(w, m, wp, lp);
+  if (wp >= g_turns.size()) return 0;
+  HWND focus = GetFocus();
+  HWND shown = focus ? GetParent(focus) : HWND();
+  if (!shown) return 0;
+  for (const std::string& act : g_turns[wp]) {
+    if (act == "box") {
+      HWND text = Child(shown, GX_MSGBOX_TEXT_ID);
+      char16_t said[256] = {};
+      if (text) GetWindowText(text, said, 256);
+      g_boxes.push_back(text ? std::u16string(said) : u"(no box)");
+      PostMessage(focus, WM_KEYDOWN, 13, 0);
+      PostMessage(focus, kKeyUp, 13, 0);
+    } else if (act.rfind("typein ", 0) == 0) {
+      const size_t space = act.find(' ', 7);
+      HWND to = Child(shown, std::stoi(act.substr(7, space - 7)));
+      for (char c : act.substr(space + 1)) PostMessage(to, WM_CHAR, static_cast<WPARAM>(c), 0);
+    } else if (act.rfind("type ", 0) == 0) {
+      for (char c : act.substr(5)) PostMessage(focus, WM_CHAR, static_cast<WPARAM>(c), 0);
+    } else if (act.rfind("key ", 0) == 0) {
+      const WPARAM key = static_cast<WPARAM>(std::stoi(act.substr(4)));
+      PostMessage(focus, WM_KEYDOWN, key, 0);
+      PostMessage(focus, kKeyUp, key, 0);
+    }
+  }
+  PostMessage(w, kUserActs, wp + 1, 0);
+  return 0;
+}
+
+// OK with a number its field does not take (out of the item's bounds, or
+// no whole number) is refused: a box says what the field takes and the
+// dialog stays open with the keyboard in that field, where the corrected
+// number is taken. Nothing is held to its bounds behind the user's back.
+TEST(DialogUser, OKWithANumberItsFieldDoesNotTakeLeavesTheDialogOpen) {
+  HINSTANCE module = gxRegisterResources(&gxres_dlgfixture);
+  gxTestSetUIFace(GX_TEST_FACE);
+  gxSetScreenMetrics(96, 96, 1280, 1024);
+  GXWNDCLASS c{};
+  c.proc = TurnsProc;
+  c.className = u"DlgUserTurns";
+  gxRegisterClass(&c);
+  const RECT place{100, 100, 700, 600};
+  HWND owner = gxCreateWindow(u"DlgUserTurns", u"owner", WS_VISIBLE, &place, HWND(), 0, module, nullptr);
+  ASSERT_TRUE(owner);
+  Display display;
+  gxw::UseDriverForTests(&display);
+  gxScriptClear();
+  const std::u16string range = u"\u201CCopies\u201D must be a whole number between 0 and 99.";
+  const struct {
+    const char* what;
+    std::vector<std::vector<std::string>> turns;
+    int64_t after;  // item 1 (no value as the dialog opens)
+    std::vector<std::u16string> boxes;
+  } cases[] = {
+      {"above the bounds, then corrected", {{"typein 11 500", "key 13"}, {"box"}, {"type 42", "key 13"}}, 42, {range}},
+      {"below the bounds", {{"typein 11 -3", "key 13"}, {"box"}, {"type 5", "key 13"}}, 5, {range}},
+      {"no number", {{"typein 11 4x", "key 13"}, {"box"}, {"type 9", "key 13"}}, 9, {range}},
+      {"refused twice", {{"typein 11 100", "key 13"}, {"box"}, {"type 1000", "key 13"}, {"box"}, {"type 99", "key 13"}},
+       99, {range, range}},
+      {"within the bounds", {{"typein 11 99", "key 13"}}, 99, {}},
+  };
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.what);
+    g_turns = t.turns;
+    g_boxes.clear();
+    int32_t count = 0;
+    GXGENDIALOGSTR* items = gxLoadDialogData(module, 100, &count);
+    ASSERT_TRUE(items);
+    items[1].value = -1;
+    PostMessage(owner, kUserActs, 0, 0);
+    EXPECT_EQ(gxGenDialogBox(module, 100, owner, nullptr, items, count, 0), 1);
+    EXPECT_EQ(items[1].value, t.after);
+    EXPECT_EQ(g_boxes, t.boxes);
+    gxFreeDialogData(items, count);
+    while (gxDispatch(HWND(), 3, 0, HWND())) {
+    }
+  }
+  g_turns.clear();
+  gxw::UseDriverForTests(nullptr);
+  DestroyWindow(owner);
+  gxTestSetUIFace(nullptr);
+}
+
+// A radio button clicked in the window is pressed as its command too,
+// the choice's control for its first value and the next ids for the next
+// ones, as a script presses them; not where those ids are other items'
+// controls (the Character dialog's underline choice, 21 to 24, beside
+// Italic at 22).
+TEST(DialogUser, ARadioButtonClickedIsPressedAsItsChoicesCommand) {
+  HINSTANCE module = gxRegisterResources(&gxres_kvl);
+  gxTestSetUIFace(GX_TEST_FACE);
+  gxSetScreenMetrics(96, 96, 1280, 1024);
+  GXWNDCLASS c{};
+  c.proc = OwnerProc;
+  c.className = u"DlgUserOwner";
+  gxRegisterClass(&c);
+  const RECT place{0, 0, 1200, 900};
+  HWND owner = gxCreateWindow(u"DlgUserOwner", u"owner", WS_VISIBLE, &place, HWND(), 0, module, nullptr);
+  ASSERT_TRUE(owner);
+  Display display;
+  gxw::UseDriverForTests(&display);
+  gxScriptClear();
+  g_endOn = -1;
+  const struct {
+    const char* what;
+    uint32_t dialog;
+    int32_t item;                 // the choice
+    std::vector<int32_t> clicks;  // its radio buttons, from 0
+    std::vector<std::string> presses;
+  } cases[] = {
+      {"Printer Setup: specific printer", 2006, 3, {1}, {"press 21"}},
+      {"Printer Setup: specific, then default", 2006, 3, {1, 0}, {"press 21", "press 20"}},
+      {"Character: underline beside other controls", 2022, 5, {1, 3}, {}},
+  };
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.what);
+    GXDLGFORM* form = gxLayoutDialogData(module, t.dialog);
+    ASSERT_TRUE(form);
+    std::vector<int32_t> radios;
+    for (int32_t i = 0; i < form->dialog.count; ++i)
+      if (form->placed[i].item == t.item && form->placed[i].role == GX_FORM_RADIO)
+        radios.push_back(form->dialog.controls[i].id);
+    gxFreeDialogForm(form);
+    g_acts.clear();
+    for (int32_t k : t.clicks) {
+      ASSERT_LT(static_cast<size_t>(k), radios.size());
+      g_acts.push_back("space " + std::to_string(radios[static_cast<size_t>(k)]));
+    }
+    g_acts.push_back("key 27");
+    g_heard.clear();
+    int32_t count = 0;
+    GXGENDIALOGSTR* items = gxLoadDialogData(module, t.dialog, &count);
+    ASSERT_TRUE(items);
+    PostMessage(owner, kUserActs, 0, 0);
+    EXPECT_EQ(gxGenDialogBox(module, t.dialog, owner, Procedure, items, count, 0), 0);
+    EXPECT_TRUE(g_sawWindow);
+    std::vector<std::string> presses;
+    for (const std::string& h : g_heard)
+      if (h.rfind("press ", 0) == 0) presses.push_back(h);
+    EXPECT_EQ(presses, t.presses);
+    gxFreeDialogData(items, count);
+    while (gxDispatch(HWND(), 3, 0, HWND())) {
+    }
+  }
+  g_acts.clear();
+  gxw::UseDriverForTests(nullptr);
+  DestroyWindow(owner);
+  gxTestSetUIFace(nullptr);
+}
+
+// A modeless data-driven dialog its user answers is a window laid out
+// from its template, showing its items; Escape and the close box close
+// it, its procedure hearing it close.
+int32_t g_closings = 0;
+LRESULT ModelessProcedure(HWND, uint32_t message, WPARAM, LPARAM) {
+  if (message == GXDLG_CLOSING) ++g_closings;
+  return 0;
+}
+
+TEST(DialogUser, AModelessDialogIsLaidOutFromItsTemplateAndClosesOnEscapeOrItsCloseBox) {
+  HINSTANCE module = gxRegisterResources(&gxres_dlgfixture);
+  gxTestSetUIFace(GX_TEST_FACE);
+  gxSetScreenMetrics(96, 96, 1280, 1024);
+  Display display;
+  gxw::UseDriverForTests(&display);
+  gxScriptClear();
+  for (const char* how : {"escape", "close box"}) {
+    SCOPED_TRACE(how);
+    g_closings = 0;
+    int32_t count = 0;
+    GXGENDIALOGSTR* items = gxLoadDialogData(module, 100, &count);
+    ASSERT_TRUE(items);
+    HWND window = gxGenCreateDialog(module, 100, HWND(), ModelessProcedure, items, count, 0);
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(IsWindowVisible(window));
+    char16_t text[64] = {};
+    GetWindowText(window, text, 64);
+    EXPECT_EQ(std::u16string(text), u"Automatic");
+    HWND copies = Child(window, 11);
+    ASSERT_TRUE(copies);
+    GetWindowText(copies, text, 64);
+    EXPECT_EQ(std::u16string(text), u"7");
+    if (std::string(how) == "escape") {
+      PostMessage(copies, WM_KEYDOWN, 27, 0);
+      PostMessage(copies, kKeyUp, 27, 0);
+    } else {
+      PostMessage(window, WM_CLOSE, 0, 0);
+    }
+    while (gxDispatch(HWND(), 3, 0, HWND())) {
+    }
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_EQ(g_closings, 1);
+    gxFreeDialogData(items, count);
+  }
+  gxw::UseDriverForTests(nullptr);
   gxTestSetUIFace(nullptr);
 }
 
