@@ -70,9 +70,12 @@ GXAPI int32_t gxCheckDialogForm(const GXDLGFORM* form, char* problems, int32_t s
 // The window of a form and its items: gxFormShowItems sets every control
 // from the items (texts, numbers, ticks, the chosen radio button, a list's
 // entries and its chosen one; a disabled item's controls off, a hidden
-// one's not shown); gxFormTakeItems reads the controls back into the items,
-// each item whose value or text changed marked GXDLG_CHANGED (a number is
-// held to its bounds, a text to its buffer): the count of items changed.
+// one's not shown; a number item holding no value, one outside its bounds,
+// shows an empty field); gxFormTakeItems reads the controls back into the
+// items, each item whose value or text changed marked GXDLG_CHANGED (a
+// number field still showing what its item holds leaves the item as it is;
+// a number typed is held to its bounds, a text to its buffer): the count of
+// items changed.
 GXAPI BOOL gxFormShowItems(HWND dialog, const GXDLGFORM* form, const GXGENDIALOGSTR* items, int32_t count);
 GXAPI int32_t gxFormTakeItems(HWND dialog, const GXDLGFORM* form, GXGENDIALOGSTR* items, int32_t count);
 // The first number field whose text its user changed to one that is no
