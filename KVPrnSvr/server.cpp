@@ -128,7 +128,6 @@ class Server : public PMHOST {
  public:
   explicit Server(const PMSERVEROPTIONS& options) : options_(options) {}
   ~Server() override {
-    held_.reset();  // before the queue it was a job of
     manager_.reset();
     if (tray_) tray_->End();
     jobObjects_.clear();
@@ -145,23 +144,18 @@ class Server : public PMHOST {
     if (pid > 0) children_[pid] = job;
     return pid > 0;
   }
-  // A balloon shows only with the icon; while it shows, the print manager
-  // stays (a finished last job's balloon is not withdrawn by the end of the
-  // run before its seconds are over) and knows its job while the queue
-  // keeps it. The hold takes no share of the job: a job that has ended
-  // takes its files with it at once, whatever still shows about it.
+  // A balloon shows only with the icon; while a job's balloon shows, the
+  // print manager stays (a finished last job's balloon is not withdrawn by
+  // the end of the run before its seconds are over). The hold takes no
+  // share of the job: a job that has ended takes its files with it at once,
+  // whatever still shows about it.
   void Balloon(const std::u16string* text, int32_t seconds, const PMJOBREF& job) override {
     if (!trayIcon_) return;
-    held_.reset();
-    holding_ = false;
+    heldUntil_ = 0;
     if (!text) return;
     std::fprintf(stderr, "kvprnsvr: %s\n", kvos::ToUtf8(*text).c_str());
     if (tray_) tray_->Balloon(std::u16string(), *text, seconds);
-    if (seconds > 0 && job) {
-      held_ = job;
-      holding_ = true;
-      heldUntil_ = NowMs() + static_cast<uint64_t>(seconds) * 1000;
-    }
+    if (seconds > 0 && job) heldUntil_ = NowMs() + static_cast<uint64_t>(seconds) * 1000;
   }
   void BringForward() override {
     shown_ = true;
@@ -273,9 +267,7 @@ class Server : public PMHOST {
   std::map<std::string, JobObject> jobObjects_;
   // The printing programs started, each with the job it was started for.
   std::map<pid_t, std::weak_ptr<CKVPrintManagerJob>> children_;
-  std::weak_ptr<CKVPrintManagerJob> held_;  // the job of the balloon shown
-  bool holding_ = false;                    // a balloon holds the print manager until heldUntil_ (ms)
-  uint64_t heldUntil_ = 0;
+  uint64_t heldUntil_ = 0;  // a job's balloon holds the print manager until then (ms), 0 for none
   uint64_t nextJob_ = 0;
   std::string programDir_, spool_;
   bool shown_ = false, trayIcon_ = false;
@@ -649,11 +641,8 @@ bool Server::Serve(pollfd* bus, uint64_t* timeout) {
     }
   }
   Reap();
-  if (holding_ && NowMs() >= heldUntil_) {
-    held_.reset();
-    holding_ = false;
-  }
-  const bool busy = (manager_ && manager_->Count() > 0) || !jobObjects_.empty() || holding_;
+  if (heldUntil_ && NowMs() >= heldUntil_) heldUntil_ = 0;
+  const bool busy = (manager_ && manager_->Count() > 0) || !jobObjects_.empty() || heldUntil_ != 0;
   if (busy) lastActive_ = NowMs();
   else if (NowMs() - lastActive_ >= static_cast<uint64_t>(options_.idleSeconds) * 1000) return false;
   return true;

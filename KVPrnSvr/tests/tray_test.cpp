@@ -445,39 +445,10 @@ TEST_F(PrintManagerTray, OtherEventsLeaveTheIconShown) {
 }
 
 // A print manager that ends once its queue stayed empty withdraws its
-// balloon and takes its item off the bus.
-TEST_F(PrintManagerTray, EndingWithdrawsTheBalloonAndTheItem) {
-  Desktop desktop;
-  ASSERT_TRUE(desktop.Ok());
-  Panel panel;
-  std::string a0 = kServer, a1 = "--idle", a2 = "1";
-  char* argv[] = {a0.data(), a1.data(), a2.data(), nullptr};
-  pid_t pid = -1;
-  ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv, environ), 0);
-  ASSERT_TRUE(WaitFor([&] { return panel.HasOwner(kPmBusName); }));
-  std::unique_ptr<IKVPrintSvr2> svr = pmCreatePrintSvr(false);
-  ASSERT_NE(svr, nullptr);
-  Queue(svr.get(), u"one", 1);
-  const std::string item = ItemOf(panel);
-  ASSERT_TRUE(WaitFor([&] { return desktop.Items() == std::vector<std::string>{item}; }));
-  IKVPrintSvrJob* job = nullptr;
-  ASSERT_EQ(svr->GetNextJob(kvos::ToUtf16(kServer), u"Lab", &job), PM_S_OK);
-  EXPECT_EQ(job->Completed(PM_S_OK), PM_S_OK);
-  delete job;
-  ASSERT_TRUE(WaitFor([&] { return desktop.Notes().size() == 2; }));
-  int status = -1;
-  ASSERT_TRUE(WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; }));
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  EXPECT_TRUE(WaitFor([&] { return desktop.Items().empty(); }));
-  EXPECT_FALSE(panel.HasOwner(item));
-  EXPECT_TRUE(panel.Sync());
-  EXPECT_EQ(desktop.Closed(), std::vector<uint32_t>{desktop.Notes().back().id});
-}
-
-// The balloon of a finished last job holds the job for its 5 seconds: a
-// print manager that ends a second after its queue emptied still shows the
-// balloon that long before it withdraws it and ends.
-TEST_F(PrintManagerTray, AFinishedJobsBalloonHoldsTheEndForItsSeconds) {
+// balloon and takes its item off the bus; the balloon of the finished last
+// job holds that end for its 5 seconds, though the print manager ends a
+// second after its queue emptied.
+TEST_F(PrintManagerTray, EndingAfterTheLastBalloonsSecondsWithdrawsTheBalloonAndTheItem) {
   Desktop desktop;
   ASSERT_TRUE(desktop.Ok());
   Panel panel;
@@ -489,6 +460,8 @@ TEST_F(PrintManagerTray, AFinishedJobsBalloonHoldsTheEndForItsSeconds) {
   std::unique_ptr<IKVPrintSvr2> svr = pmCreatePrintSvr(false);
   ASSERT_NE(svr, nullptr);
   Queue(svr.get(), u"last", 1);
+  const std::string item = ItemOf(panel);
+  ASSERT_TRUE(WaitFor([&] { return desktop.Items() == std::vector<std::string>{item}; }));
   IKVPrintSvrJob* job = nullptr;
   ASSERT_EQ(svr->GetNextJob(kvos::ToUtf16(kServer), u"Lab", &job), PM_S_OK);
   const auto completed = std::chrono::steady_clock::now();
@@ -501,6 +474,9 @@ TEST_F(PrintManagerTray, AFinishedJobsBalloonHoldsTheEndForItsSeconds) {
   const auto ended = std::chrono::steady_clock::now();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(ended - completed).count(), 5000);
+  EXPECT_TRUE(WaitFor([&] { return desktop.Items().empty(); }));
+  EXPECT_FALSE(panel.HasOwner(item));
+  EXPECT_TRUE(panel.Sync());
   EXPECT_EQ(desktop.Closed(), std::vector<uint32_t>{desktop.Notes().back().id});
 }
 
